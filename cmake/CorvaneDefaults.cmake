@@ -1,0 +1,30 @@
+# Compiler settings for the project's own targets. Outside code (GoogleTest,
+# FlatBuffers, generated headers) is built without -Werror.
+
+if(WIN32)
+  set(CORVANE_PLATFORM windows)
+else()
+  set(CORVANE_PLATFORM posix)
+endif()
+
+if(CORVANE_SANITIZE)
+  add_compile_options(-fsanitize=${CORVANE_SANITIZE} -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=${CORVANE_SANITIZE})
+  if(CORVANE_SANITIZE MATCHES "undefined")
+    add_compile_options(-fno-sanitize-recover=undefined)
+  endif()
+endif()
+
+if(WIN32)
+  # One self-contained executable per program: no MinGW runtime DLLs beside it.
+  add_link_options(-static -static-libgcc -static-libstdc++)
+  add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
+endif()
+
+find_package(Threads REQUIRED)
+
+# corvane_defaults(target): warnings as errors and the platform include seam.
+function(corvane_defaults target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
+                         -Wnon-virtual-dtor -Werror)
+endfunction()

@@ -1,0 +1,1 @@
+# FlatBuffers: schema compiler and runtime library (filled in with the app core).
