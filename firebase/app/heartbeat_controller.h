@@ -1,0 +1,64 @@
+#ifndef FIREBASE_APP_HEARTBEAT_CONTROLLER_H_
+#define FIREBASE_APP_HEARTBEAT_CONTROLLER_H_
+
+// Records, at most once per UTC day, that the app was used, filed under the
+// process's user agent (App::GetUserAgent) in the app's heartbeat store. The
+// work runs on the controller's own scheduler thread; callers never block and
+// are never told the outcome. At most kMaxDatesPerUserAgent dates are kept
+// per user agent, the oldest dropped first.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "firebase/app/heartbeat_storage.h"
+
+namespace firebase {
+
+class LoggerBase;
+
+namespace scheduler {
+class Scheduler;
+}
+
+namespace heartbeat {
+
+class DateProvider;
+
+class HeartbeatController {
+ public:
+  static constexpr std::size_t kMaxDatesPerUserAgent = 30;
+
+  // Opens (creates) the app's store and sets up the scheduler; its worker
+  // thread starts with the first LogHeartbeat. `logger` and `date_provider`
+  // are not owned and must outlive the controller.
+  HeartbeatController(const std::string& app_key, LoggerBase* logger,
+                      const DateProvider& date_provider);
+  // Ends the worker (a step already due still runs) before the store closes.
+  ~HeartbeatController();
+
+  HeartbeatController(const HeartbeatController&) = delete;
+  HeartbeatController& operator=(const HeartbeatController&) = delete;
+
+  // Schedules one logging step and returns at once. Any thread.
+  void LogHeartbeat();
+
+  // One logging step, as the worker runs it: records today unless today (or a
+  // later date, after the clock was set back) is already stored. Must not run
+  // concurrently with another step; LogHeartbeat's steps run on the worker,
+  // so call it directly only on a controller that is not logging.
+  void LogHeartbeatStep();
+
+ private:
+  HeartbeatStorage storage_;
+  // Declared after the storage so that it is destroyed first.
+  std::unique_ptr<scheduler::Scheduler> scheduler_;
+  const DateProvider& date_provider_;
+  // Date of the last heartbeat known to be stored; touched only by steps.
+  std::string last_logged_date_;
+};
+
+}  // namespace heartbeat
+}  // namespace firebase
+
+#endif  // FIREBASE_APP_HEARTBEAT_CONTROLLER_H_

@@ -1,0 +1,63 @@
+#ifndef FIREBASE_APP_HEARTBEAT_STORAGE_H_
+#define FIREBASE_APP_HEARTBEAT_STORAGE_H_
+
+// The heartbeat store of one app: a small FlatBuffers file
+// "<local app data>/firebase-heartbeat/heartbeats-<sanitised app key>" holding,
+// per user agent, the days on which the app was used. It is read and written
+// whole. The storage has no lock: its owner (the heartbeat controller) calls
+// it from one thread at a time. Failures are logged at Error level through
+// the logger given at construction.
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace firebase {
+
+class LoggerBase;
+
+namespace heartbeat {
+
+struct StoredHeartbeats {
+  // Date of the last stored heartbeat ("YYYY-MM-DD"); empty if none.
+  std::string last_logged_date;
+  // User agent -> dates, oldest first. Ordered byte-wise by user agent.
+  std::map<std::string, std::vector<std::string>> heartbeats;
+};
+
+class HeartbeatStorage {
+ public:
+  // Files larger than this are refused on reading.
+  static constexpr long kMaxFileSize = 512000;
+
+  // Finds the file's path for `app_key` (the app's package name, ".", and the
+  // app name) and creates the file empty if it does not exist. Never fails:
+  // problems are logged and every later operation fails. `logger` is not
+  // owned and must outlive the storage; when null, messages go to the
+  // process-wide log.
+  HeartbeatStorage(const std::string& app_key, LoggerBase* logger);
+
+  // Reads the store into `out`. Returns false when the file cannot be opened,
+  // sized or is too large; returns true otherwise, with `out` empty when the
+  // content is not a valid store (a damaged or foreign file).
+  bool ReadHeartbeats(StoredHeartbeats& out) const;
+
+  // Replaces the store by `record`. The new content is written beside the
+  // store and moved over it in one step, so the store always holds either the
+  // old or the new record. Returns true when the new record is in place.
+  bool WriteHeartbeats(const StoredHeartbeats& record) const;
+
+  // UTF-8 path of the store; empty when the folder could not be determined.
+  const std::string& path() const { return path_; }
+
+ private:
+  void LogError(const char* format, const std::string& path) const;
+
+  std::string path_;
+  LoggerBase* logger_;
+};
+
+}  // namespace heartbeat
+}  // namespace firebase
+
+#endif  // FIREBASE_APP_HEARTBEAT_STORAGE_H_
