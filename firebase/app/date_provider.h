@@ -4,10 +4,15 @@
 // Today's date for the heartbeat controller, as "YYYY-MM-DD" in UTC. Dates in
 // this form order correctly as byte strings; the controller relies on that.
 
+#include <cstdint>
 #include <string>
 
 namespace firebase {
 namespace heartbeat {
+
+// The UTC date "YYYY-MM-DD" of a time given in seconds since 1970-01-01
+// 00:00:00 UTC (proleptic Gregorian calendar).
+std::string UtcDateFromSeconds(std::int64_t seconds);
 
 // Interface. Deleting through this type is not supported: the owner destroys
 // the concrete object (the app owns its DateProviderImpl and lends it).
