@@ -1,0 +1,143 @@
+#pragma once
+
+// The value exchanged with the Dart side over platform channels.
+//
+// EncodableValue is a std::variant with a fixed alternative order: the index
+// is the standard codec's type switch and the first key of the ordering, so
+// the alternatives must never be reordered. Read it with the std::variant
+// tools: index(), std::holds_alternative<T>(v), std::get<T>(v) (throws
+// std::bad_variant_access on the wrong alternative) and std::get_if<T>(&v).
+//
+// Values own everything they hold and copy deeply. They are plain data: any
+// thread may use a value that no other thread is changing.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <typeinfo>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace flutter {
+
+class EncodableValue;
+
+using ValueList = std::vector<EncodableValue>;
+// Keys are unique under EncodableValue's operator< (see below).
+using ValueMap = std::map<EncodableValue, EncodableValue>;
+
+// Holds one object of any copyable type, for records that only a serializer
+// extension knows how to write. Copying copies the held object with its own
+// copy constructor. The held object lives on the heap, so its address (the
+// identity the ordering uses) stays the same while the holder exists, moves
+// included. A moved-from holder is empty: it holds no object and its type()
+// is typeid(void).
+class CustomValue {
+ public:
+  template <typename T,
+            typename = std::enable_if_t<!std::is_same_v<std::decay_t<T>, CustomValue>>>
+  explicit CustomValue(T&& object)
+      : held_(std::make_unique<Held<std::decay_t<T>>>(std::forward<T>(object))) {}
+
+  CustomValue(const CustomValue& other);
+  CustomValue& operator=(const CustomValue& other);
+  CustomValue(CustomValue&& other) noexcept = default;
+  CustomValue& operator=(CustomValue&& other) noexcept = default;
+  ~CustomValue() = default;
+
+  // The dynamic type of the held object.
+  const std::type_info& type() const;
+
+  // Whether the held object is exactly of type T.
+  template <typename T>
+  bool Holds() const {
+    return type() == typeid(T);
+  }
+
+  // The held object; throws std::bad_cast when it is not exactly of type T.
+  template <typename T>
+  const T& Get() const {
+    if (!Holds<T>()) throw std::bad_cast();
+    return static_cast<const Held<T>&>(*held_).object;
+  }
+  template <typename T>
+  T& Get() {
+    if (!Holds<T>()) throw std::bad_cast();
+    return static_cast<Held<T>&>(*held_).object;
+  }
+
+  // The address of the held object (null when empty): its identity.
+  const void* address() const;
+
+ private:
+  struct HeldBase {
+    virtual ~HeldBase() = default;
+    virtual std::unique_ptr<HeldBase> Clone() const = 0;
+    virtual const std::type_info& type() const = 0;
+    virtual const void* address() const = 0;
+  };
+  template <typename T>
+  struct Held final : HeldBase {
+    template <typename U>
+    explicit Held(U&& value) : object(std::forward<U>(value)) {}
+    std::unique_ptr<HeldBase> Clone() const override { return std::make_unique<Held>(object); }
+    const std::type_info& type() const override { return typeid(T); }
+    const void* address() const override { return &object; }
+    T object;
+  };
+
+  std::unique_ptr<HeldBase> held_;
+};
+
+namespace internal {
+// Index order is part of the wire format and the ordering: do not change it.
+using EncodableVariant = std::variant<std::monostate,         // 0 null
+                                      bool,                   // 1
+                                      int32_t,                // 2
+                                      int64_t,                // 3
+                                      double,                 // 4
+                                      std::string,            // 5
+                                      std::vector<uint8_t>,   // 6
+                                      std::vector<int32_t>,   // 7
+                                      std::vector<int64_t>,   // 8
+                                      std::vector<double>,    // 9
+                                      ValueList,              // 10
+                                      ValueMap,               // 11
+                                      CustomValue,            // 12
+                                      std::vector<float>>;    // 13
+}  // namespace internal
+
+class EncodableValue : public internal::EncodableVariant {
+ public:
+  using internal::EncodableVariant::EncodableVariant;
+  using internal::EncodableVariant::operator=;
+
+  EncodableValue() = default;
+  // A C string is text, never a boolean.
+  EncodableValue(const char* text) : internal::EncodableVariant(std::string(text)) {}
+
+  bool IsNull() const { return index() == 0; }
+
+  // The key ordering of ValueMap: alternative index first; then null never
+  // less; false < true; signed numeric order for integers; numeric < for
+  // doubles (NaN is never less nor greater); strings by unsigned bytes with a
+  // proper prefix less; arrays, lists and maps lexicographically by element
+  // (map entries by key, then value); custom values by the held object's
+  // address, so two custom values are never equivalent.
+  friend bool operator<(const EncodableValue& a, const EncodableValue& b);
+
+  // Structural equality: same alternative and equal contents; doubles with
+  // ==, custom values by identity. The ordering never uses it.
+  friend bool operator==(const EncodableValue& a, const EncodableValue& b);
+  friend bool operator!=(const EncodableValue& a, const EncodableValue& b) { return !(a == b); }
+};
+
+// Longer names for the list, map and custom holder, for code that prefers them.
+using EncodableList = ValueList;
+using EncodableMap = ValueMap;
+using CustomEncodableValue = CustomValue;
+
+}  // namespace flutter

@@ -1,0 +1,290 @@
+#include "flutter/standard_codec_serializer.h"
+
+#include <iostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace flutter {
+
+// Numbers travel little-endian and are copied as they lie in memory.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the codec assumes a little-endian host");
+
+namespace {
+
+enum Tag : uint8_t {
+  kNull = 0,
+  kTrue = 1,
+  kFalse = 2,
+  kInt32 = 3,
+  kInt64 = 4,
+  kLegacyString = 5,  // read as a string, never written
+  kDouble = 6,
+  kString = 7,
+  kUInt8Array = 8,
+  kInt32Array = 9,
+  kInt64Array = 10,
+  kDoubleArray = 11,
+  kList = 12,
+  kMap = 13,
+  kFloat32Array = 14,
+};
+
+template <typename T>
+void WriteNumber(T number, ByteStreamWriter* stream) {
+  stream->WriteBytes(reinterpret_cast<const uint8_t*>(&number), sizeof(number));
+}
+
+template <typename T>
+T ReadNumber(ByteStreamReader* stream) {
+  T number{};
+  stream->ReadBytes(reinterpret_cast<uint8_t*>(&number), sizeof(number));
+  return number;
+}
+
+size_t ReadSizeFrom(ByteStreamReader* stream) {
+  const uint8_t first = stream->ReadByte();
+  if (first < 254) return first;
+  if (first == 254) return ReadNumber<uint16_t>(stream);
+  return ReadNumber<uint32_t>(stream);
+}
+
+void WriteSizeTo(size_t size, ByteStreamWriter* stream) {
+  if (size < 254) {
+    stream->WriteByte(static_cast<uint8_t>(size));
+  } else if (size <= 0xffff) {
+    stream->WriteByte(254);
+    WriteNumber(static_cast<uint16_t>(size), stream);
+  } else {
+    stream->WriteByte(255);
+    WriteNumber(static_cast<uint32_t>(size), stream);
+  }
+}
+
+// Whether `count` items of at least `item_size` bytes each can still be
+// read. A count that cannot fit is refused before anything is allocated for
+// it, so decoding needs memory proportional to the message.
+bool CountFits(const ByteStreamReader& stream, size_t count, size_t item_size) {
+  const size_t remaining = stream.BytesRemaining();
+  return remaining == ByteStreamReader::kUnknownRemaining || count <= remaining / item_size;
+}
+
+bool NothingLeft(const ByteStreamReader& stream) { return stream.BytesRemaining() == 0; }
+
+// Typed arrays: the count, padding to the element size, then the elements as
+// one block. The padding is written and skipped even for an empty array, so
+// that both directions follow one rule.
+template <typename T>
+void WriteArray(uint8_t tag, const std::vector<T>& array, ByteStreamWriter* stream) {
+  stream->WriteByte(tag);
+  WriteSizeTo(array.size(), stream);
+  if (sizeof(T) > 1) stream->WriteAlignment(sizeof(T));
+  stream->WriteBytes(reinterpret_cast<const uint8_t*>(array.data()), array.size() * sizeof(T));
+}
+
+template <typename T>
+std::vector<T> ReadArray(ByteStreamReader* stream) {
+  const size_t count = ReadSizeFrom(stream);
+  if (sizeof(T) > 1) stream->ReadAlignment(sizeof(T));
+  std::vector<T> array;
+  if (!CountFits(*stream, count, sizeof(T))) {
+    internal::PrintInvalidRead();
+    return array;
+  }
+  if (count == 0) return array;
+  array.resize(count);
+  stream->ReadBytes(reinterpret_cast<uint8_t*>(array.data()), count * sizeof(T));
+  return array;
+}
+
+std::string ReadString(ByteStreamReader* stream) {
+  const size_t length = ReadSizeFrom(stream);
+  std::string text;
+  if (!CountFits(*stream, length, 1)) {
+    internal::PrintInvalidRead();
+    return text;
+  }
+  if (length == 0) return text;
+  text.resize(length);
+  stream->ReadBytes(reinterpret_cast<uint8_t*>(text.data()), length);
+  return text;
+}
+
+}  // namespace
+
+const StandardCodecSerializer& StandardCodecSerializer::GetInstance() {
+  static const StandardCodecSerializer* const instance = new StandardCodecSerializer();
+  return *instance;
+}
+
+size_t StandardCodecSerializer::ReadSize(ByteStreamReader* stream) const {
+  return ReadSizeFrom(stream);
+}
+
+void StandardCodecSerializer::WriteSize(size_t size, ByteStreamWriter* stream) const {
+  WriteSizeTo(size, stream);
+}
+
+void StandardCodecSerializer::WriteValue(const EncodableValue& value,
+                                         ByteStreamWriter* stream) const {
+  switch (value.index()) {
+    case 0:
+      stream->WriteByte(kNull);
+      return;
+    case 1:
+      stream->WriteByte(std::get<bool>(value) ? kTrue : kFalse);
+      return;
+    case 2:
+      stream->WriteByte(kInt32);
+      WriteNumber(std::get<int32_t>(value), stream);
+      return;
+    case 3:
+      stream->WriteByte(kInt64);
+      WriteNumber(std::get<int64_t>(value), stream);
+      return;
+    case 4:
+      stream->WriteByte(kDouble);
+      stream->WriteAlignment(8);
+      WriteNumber(std::get<double>(value), stream);
+      return;
+    case 5: {
+      const auto& text = std::get<std::string>(value);
+      stream->WriteByte(kString);
+      WriteSizeTo(text.size(), stream);
+      stream->WriteBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+      return;
+    }
+    case 6:
+      WriteArray(kUInt8Array, std::get<std::vector<uint8_t>>(value), stream);
+      return;
+    case 7:
+      WriteArray(kInt32Array, std::get<std::vector<int32_t>>(value), stream);
+      return;
+    case 8:
+      WriteArray(kInt64Array, std::get<std::vector<int64_t>>(value), stream);
+      return;
+    case 9:
+      WriteArray(kDoubleArray, std::get<std::vector<double>>(value), stream);
+      return;
+    case 10: {
+      const auto& list = std::get<ValueList>(value);
+      stream->WriteByte(kList);
+      WriteSizeTo(list.size(), stream);
+      for (const EncodableValue& element : list) WriteValue(element, stream);
+      return;
+    }
+    case 11: {
+      const auto& map = std::get<ValueMap>(value);
+      stream->WriteByte(kMap);
+      WriteSizeTo(map.size(), stream);
+      for (const auto& [key, entry_value] : map) {
+        WriteValue(key, stream);
+        WriteValue(entry_value, stream);
+      }
+      return;
+    }
+    case 12:
+      // The reader sees null; an extension should have written this value.
+      stream->WriteByte(kNull);
+      std::cerr << "Unhandled custom type in StandardCodecSerializer::WriteValue. "
+                   "Custom types require codec extensions."
+                << std::endl;
+      return;
+    case 13:
+      WriteArray(kFloat32Array, std::get<std::vector<float>>(value), stream);
+      return;
+  }
+}
+
+EncodableValue StandardCodecSerializer::ReadValueOfType(uint8_t type,
+                                                        ByteStreamReader* stream) const {
+  switch (type) {
+    case kNull:
+      return EncodableValue();
+    case kTrue:
+      return EncodableValue(true);
+    case kFalse:
+      return EncodableValue(false);
+    case kInt32:
+      return EncodableValue(ReadNumber<int32_t>(stream));
+    case kInt64:
+      return EncodableValue(ReadNumber<int64_t>(stream));
+    case kDouble:
+      stream->ReadAlignment(8);
+      return EncodableValue(ReadNumber<double>(stream));
+    case kLegacyString:
+    case kString:
+      return EncodableValue(ReadString(stream));
+    case kUInt8Array:
+      return EncodableValue(ReadArray<uint8_t>(stream));
+    case kInt32Array:
+      return EncodableValue(ReadArray<int32_t>(stream));
+    case kInt64Array:
+      return EncodableValue(ReadArray<int64_t>(stream));
+    case kDoubleArray:
+      return EncodableValue(ReadArray<double>(stream));
+    case kFloat32Array:
+      return EncodableValue(ReadArray<float>(stream));
+    case kList: {
+      const size_t count = ReadSizeFrom(stream);
+      ValueList list;
+      if (!CountFits(*stream, count, 1)) {  // an element takes at least its tag byte
+        internal::PrintInvalidRead();
+        return EncodableValue(std::move(list));
+      }
+      list.reserve(count);
+      for (size_t i = 0; i < count && !stream->nesting_too_deep_; ++i) {
+        // Every element read so far took at least its tag byte; reading on
+        // from an exhausted message would only add nulls.
+        if (NothingLeft(*stream)) {
+          internal::PrintInvalidRead();
+          break;
+        }
+        list.push_back(ReadValue(stream));
+      }
+      return EncodableValue(std::move(list));
+    }
+    case kMap: {
+      const size_t count = ReadSizeFrom(stream);
+      ValueMap map;
+      if (!CountFits(*stream, count, 2)) {  // a key and a value, one tag byte each at least
+        internal::PrintInvalidRead();
+        return EncodableValue(std::move(map));
+      }
+      for (size_t i = 0; i < count && !stream->nesting_too_deep_; ++i) {
+        if (NothingLeft(*stream)) {
+          internal::PrintInvalidRead();
+          break;
+        }
+        EncodableValue key = ReadValue(stream);
+        EncodableValue entry_value = ReadValue(stream);
+        // On an equivalent key the first pair stays.
+        map.emplace(std::move(key), std::move(entry_value));
+      }
+      return EncodableValue(std::move(map));
+    }
+  }
+  std::cerr << "Unknown type in StandardCodecSerializer::ReadValueOfType: "
+            << static_cast<int>(type) << std::endl;
+  return EncodableValue();
+}
+
+EncodableValue StandardCodecSerializer::ReadValue(ByteStreamReader* stream) const {
+  if (stream->nesting_too_deep_) return EncodableValue();
+  if (stream->nesting_depth_ >= kMaxNestingDepth) {
+    stream->nesting_too_deep_ = true;
+    std::cerr << "Value nested too deeply in StandardCodecSerializer::ReadValue: more than "
+              << kMaxNestingDepth << " levels; read as null, rest of message skipped"
+              << std::endl;
+    return EncodableValue();
+  }
+  const uint8_t type = stream->ReadByte();
+  struct DepthGuard {
+    explicit DepthGuard(int* counter) : depth(counter) { ++*depth; }
+    ~DepthGuard() { --*depth; }
+    int* depth;
+  } guard(&stream->nesting_depth_);
+  return ReadValueOfType(type, stream);
+}
+
+}  // namespace flutter

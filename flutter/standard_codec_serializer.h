@@ -1,0 +1,55 @@
+#pragma once
+
+// The tags of the standard message codec's wire format, and the extension
+// point for records of a plugin's own: subclass, override WriteValue and
+// ReadValueOfType for tags above 14, and call the base for everything else.
+// Nested values are read and written through the virtual slots, so an
+// override also sees the values inside lists and maps.
+//
+// Serializers hold no state and may be used from any thread. Malformed input
+// never throws: each failure prints one line on standard error and decoding
+// carries on with a null, zero or empty value.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "flutter/byte_streams.h"
+#include "flutter/encodable_value.h"
+
+namespace flutter {
+
+class StandardCodecSerializer {
+ public:
+  // Values nested deeper than this below the top-level value decode to null
+  // (with one line on standard error, and the rest of the message is left
+  // unread), so that a hostile message cannot exhaust the stack.
+  static constexpr int kMaxNestingDepth = 256;
+
+  StandardCodecSerializer() = default;
+  virtual ~StandardCodecSerializer() = default;
+  StandardCodecSerializer(const StandardCodecSerializer&) = delete;
+  StandardCodecSerializer& operator=(const StandardCodecSerializer&) = delete;
+
+  // The default serializer: a process-lifetime singleton, created on first
+  // use and never destroyed.
+  static const StandardCodecSerializer& GetInstance();
+
+  // Writes the tag of the value's alternative, then its payload.
+  virtual void WriteValue(const EncodableValue& value, ByteStreamWriter* stream) const;
+
+  // Reads the payload of a value whose tag byte `type` was just consumed.
+  virtual EncodableValue ReadValueOfType(uint8_t type, ByteStreamReader* stream) const;
+
+ protected:
+  // Reads one tag byte and the value it announces, dispatched through
+  // ReadValueOfType. Extensions read their records' contents with it; it
+  // enforces kMaxNestingDepth.
+  EncodableValue ReadValue(ByteStreamReader* stream) const;
+
+  // The size form: one byte below 254; 254 and 16 bits up to 65535; 255 and
+  // 32 bits above. Sizes of 2^32 and more are written as their low 32 bits.
+  size_t ReadSize(ByteStreamReader* stream) const;
+  void WriteSize(size_t size, ByteStreamWriter* stream) const;
+};
+
+}  // namespace flutter

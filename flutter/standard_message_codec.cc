@@ -1,0 +1,39 @@
+#include "flutter/standard_message_codec.h"
+
+#include <map>
+#include <mutex>
+
+namespace flutter {
+
+const StandardMessageCodec& StandardMessageCodec::GetInstance(
+    const StandardCodecSerializer* serializer) {
+  if (serializer == nullptr) serializer = &StandardCodecSerializer::GetInstance();
+  // Process-lifetime table: codecs handed out must outlive every channel.
+  struct Table {
+    std::mutex mutex;
+    std::map<const StandardCodecSerializer*, const StandardMessageCodec*> codecs;
+  };
+  static Table* const table = new Table();
+  std::lock_guard<std::mutex> lock(table->mutex);
+  const StandardMessageCodec*& codec = table->codecs[serializer];
+  if (codec == nullptr) codec = new StandardMessageCodec(serializer);
+  return *codec;
+}
+
+std::unique_ptr<EncodableValue> StandardMessageCodec::DecodeMessageInternal(
+    const uint8_t* bytes, size_t size) const {
+  if (bytes == nullptr) return std::make_unique<EncodableValue>();
+  ByteBufferStreamReader reader(bytes, size);
+  const uint8_t type = reader.ReadByte();
+  return std::make_unique<EncodableValue>(serializer_->ReadValueOfType(type, &reader));
+}
+
+std::unique_ptr<std::vector<uint8_t>> StandardMessageCodec::EncodeMessageInternal(
+    const EncodableValue& message) const {
+  auto bytes = std::make_unique<std::vector<uint8_t>>();
+  ByteBufferStreamWriter writer(bytes.get());
+  serializer_->WriteValue(message, &writer);
+  return bytes;
+}
+
+}  // namespace flutter
