@@ -1,0 +1,114 @@
+#ifndef FIREBASE_APP_SCHEDULER_H_
+#define FIREBASE_APP_SCHEDULER_H_
+
+// Runs callbacks on a worker thread of its own, each when its delay (in
+// milliseconds of TickCountMs) has passed, optionally again at a fixed
+// interval. Requests run one at a time, in order of due time and then of
+// scheduling. The worker starts with the first Schedule and sleeps until the
+// earliest request is due or new work arrives (no polling).
+//
+// Destroying the scheduler ends the worker after its current pass: requests
+// already due still run, later ones are discarded unrun. A scheduler that
+// never had a request never starts a thread. Never destroy a scheduler from
+// one of its own callbacks.
+//
+// An exception escaping a callback is not caught: on the worker thread it
+// ends the process.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "firebase/app/mutex.h"
+#include "firebase/app/semaphore.h"
+
+namespace firebase {
+namespace callback {
+class Callback;
+}
+
+namespace scheduler {
+
+// Shared by a request and its handle; lives as long as either. The status
+// lock is a leaf lock, held while the request's callback runs.
+struct RequestStatusBlock {
+  explicit RequestStatusBlock(bool is_repeating) : repeating(is_repeating) {}
+
+  Mutex status_lock{MutexMode::NonRecursive};
+  bool cancelled = false;  // the worker does not run a cancelled request
+  bool triggered = false;  // set after each run
+  bool repeating;          // the repeat interval is not 0
+};
+
+// The caller's view of a scheduled request. Dropping it changes nothing.
+class RequestStatusHandle {
+ public:
+  explicit RequestStatusHandle(std::shared_ptr<RequestStatusBlock> status)
+      : status_(std::move(status)) {}
+
+  // Keeps the request from running again. Waits for a run in progress to end,
+  // so it must not be called from the request's own callback.
+  void Cancel();
+  // True once the request has run at least once.
+  bool IsTriggered() const;
+  bool IsRepeating() const;
+
+ private:
+  std::shared_ptr<RequestStatusBlock> status_;
+};
+
+class Scheduler {
+ public:
+  Scheduler();
+  ~Scheduler();
+
+  Scheduler(const Scheduler&) = delete;
+  Scheduler& operator=(const Scheduler&) = delete;
+
+  // Runs a copy of `callback` once `delay_ms` has passed, and then every
+  // `repeat_ms` (measured from the start of the pass that ran it) when that is
+  // not 0. Delays so long that the due time passes the clock's range never
+  // come due. Any thread, callbacks of this scheduler included. Throws
+  // std::system_error when the worker thread cannot be started.
+  RequestStatusHandle Schedule(std::function<void()> callback,
+                               uint64_t delay_ms = 0, uint64_t repeat_ms = 0);
+
+ private:
+  struct ScheduledRequest {
+    uint64_t id;
+    std::shared_ptr<callback::Callback> callback;
+    uint64_t delay_ms;
+    uint64_t repeat_ms;
+    uint64_t due_ms;
+    std::shared_ptr<RequestStatusBlock> status;
+  };
+  using RequestPtr = std::unique_ptr<ScheduledRequest>;
+
+  // Heap order: a request comes first when it is due earlier, or due at the
+  // same time and scheduled earlier. The std heap algorithms keep the
+  // greatest element on top, hence "comes after".
+  static bool RequestComesAfter(const RequestPtr& a, const RequestPtr& b);
+  static void WorkerMain(Scheduler* scheduler);
+  void WorkerLoop();
+  // Sets the due time to now + delay (saturating) and queues the request.
+  // Caller holds the scheduler lock.
+  void PushRequest(RequestPtr request, uint64_t now_ms, uint64_t delay_ms);
+  // Runs one request taken off the queue at `pass_start_ms`.
+  void RunRequest(RequestPtr request, uint64_t pass_start_ms);
+
+  // Guarded by scheduler_lock_.
+  std::unique_ptr<std::thread> worker_;
+  uint64_t next_request_id_ = 0;
+  bool terminating_ = false;
+  std::vector<RequestPtr> queue_;  // heap ordered by RequestComesAfter
+  Mutex scheduler_lock_{MutexMode::Recursive};
+  // Posted whenever the worker must look at the queue again.
+  Semaphore wake_up_{0};
+};
+
+}  // namespace scheduler
+}  // namespace firebase
+
+#endif  // FIREBASE_APP_SCHEDULER_H_
