@@ -32,11 +32,14 @@ class ByteStreamReader {
   static constexpr size_t kUnknownRemaining = std::numeric_limits<size_t>::max();
 
  private:
-  // Per-decode state of StandardCodecSerializer (nesting depth), kept with
-  // the reader so that one shared, stateless serializer can bound it.
+  // Per-decode state of StandardCodecSerializer (nesting depth, and whether
+  // an extension found the message undecodable), kept with the reader so that
+  // one shared, stateless serializer can track it; the codec reads the latter.
   friend class StandardCodecSerializer;
+  friend class StandardMessageCodec;
   int nesting_depth_ = 0;
   bool nesting_too_deep_ = false;
+  bool undecodable_ = false;
 };
 
 class ByteStreamWriter {

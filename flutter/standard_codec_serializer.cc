@@ -233,7 +233,7 @@ EncodableValue StandardCodecSerializer::ReadValueOfType(uint8_t type,
         return EncodableValue(std::move(list));
       }
       list.reserve(count);
-      for (size_t i = 0; i < count && !stream->nesting_too_deep_; ++i) {
+      for (size_t i = 0; i < count && !StopsReading(*stream); ++i) {
         // Every element read so far took at least its tag byte; reading on
         // from an exhausted message would only add nulls.
         if (NothingLeft(*stream)) {
@@ -251,7 +251,7 @@ EncodableValue StandardCodecSerializer::ReadValueOfType(uint8_t type,
         internal::PrintInvalidRead();
         return EncodableValue(std::move(map));
       }
-      for (size_t i = 0; i < count && !stream->nesting_too_deep_; ++i) {
+      for (size_t i = 0; i < count && !StopsReading(*stream); ++i) {
         if (NothingLeft(*stream)) {
           internal::PrintInvalidRead();
           break;
@@ -270,7 +270,7 @@ EncodableValue StandardCodecSerializer::ReadValueOfType(uint8_t type,
 }
 
 EncodableValue StandardCodecSerializer::ReadValue(ByteStreamReader* stream) const {
-  if (stream->nesting_too_deep_) return EncodableValue();
+  if (StopsReading(*stream)) return EncodableValue();
   if (stream->nesting_depth_ >= kMaxNestingDepth) {
     stream->nesting_too_deep_ = true;
     std::cerr << "Value nested too deeply in StandardCodecSerializer::ReadValue: more than "

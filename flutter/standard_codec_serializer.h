@@ -46,10 +46,23 @@ class StandardCodecSerializer {
   // enforces kMaxNestingDepth.
   EncodableValue ReadValue(ByteStreamReader* stream) const;
 
+  // For extensions whose tag announces contents that make no valid record:
+  // the whole message becomes undecodable. Reading stops (every further
+  // ReadValue yields null without reading) and the codec's DecodeMessage
+  // returns null instead of a value, so no half-read record reaches a
+  // handler. The extension prints its own line saying why.
+  static void MarkUndecodable(ByteStreamReader* stream) { stream->undecodable_ = true; }
+
   // The size form: one byte below 254; 254 and 16 bits up to 65535; 255 and
   // 32 bits above. Sizes of 2^32 and more are written as their low 32 bits.
   size_t ReadSize(ByteStreamReader* stream) const;
   void WriteSize(size_t size, ByteStreamWriter* stream) const;
+
+ private:
+  // Whether decoding has stopped: too deep a value, or an undecodable record.
+  static bool StopsReading(const ByteStreamReader& stream) {
+    return stream.nesting_too_deep_ || stream.undecodable_;
+  }
 };
 
 }  // namespace flutter

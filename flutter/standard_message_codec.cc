@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <utility>
 
 namespace flutter {
 
@@ -25,7 +26,9 @@ std::unique_ptr<EncodableValue> StandardMessageCodec::DecodeMessageInternal(
   if (bytes == nullptr) return std::make_unique<EncodableValue>();
   ByteBufferStreamReader reader(bytes, size);
   const uint8_t type = reader.ReadByte();
-  return std::make_unique<EncodableValue>(serializer_->ReadValueOfType(type, &reader));
+  EncodableValue message = serializer_->ReadValueOfType(type, &reader);
+  if (reader.undecodable_) return nullptr;  // an extension refused a record
+  return std::make_unique<EncodableValue>(std::move(message));
 }
 
 std::unique_ptr<std::vector<uint8_t>> StandardMessageCodec::EncodeMessageInternal(

@@ -29,7 +29,9 @@ class StandardMessageCodec : public MessageCodec<EncodableValue> {
  protected:
   // A null `bytes` decodes to null whatever `size`; anything else decodes to
   // the one value at the start of the range (bytes after it are ignored).
-  // Never returns null.
+  // Returns null only when an extension of the serializer marked the message
+  // undecodable (StandardCodecSerializer::MarkUndecodable); with the standard
+  // serializer alone it never does.
   std::unique_ptr<EncodableValue> DecodeMessageInternal(const uint8_t* bytes,
                                                         size_t size) const override;
   std::unique_ptr<std::vector<uint8_t>> EncodeMessageInternal(
