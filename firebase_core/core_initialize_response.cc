@@ -1,0 +1,38 @@
+#include "firebase_core/core_initialize_response.h"
+
+#include <stdexcept>
+#include <utility>
+#include <variant>
+
+namespace firebase_core_windows {
+
+CoreInitializeResponse::CoreInitializeResponse(std::string name, CoreFirebaseOptions options,
+                                               flutter::ValueMap extras)
+    : name_(std::move(name)), options_(std::move(options)), extras_(std::move(extras)) {}
+
+flutter::ValueList CoreInitializeResponse::ToValueList() const {
+  flutter::ValueList list;
+  list.reserve(kEntryCount);
+  list.emplace_back(name_);
+  list.emplace_back(flutter::CustomValue(options_));
+  list.push_back(automaticDataCollectionEnabled_
+                     ? flutter::EncodableValue(*automaticDataCollectionEnabled_)
+                     : flutter::EncodableValue());
+  list.emplace_back(extras_);
+  return list;
+}
+
+CoreInitializeResponse CoreInitializeResponse::FromValueList(const flutter::ValueList& list) {
+  if (list.size() < kEntryCount) {
+    throw std::out_of_range("response list too short");
+  }
+  const auto& extras = std::get<flutter::ValueMap>(list[3]);
+  const auto& options = std::get<flutter::CustomValue>(list[1]).Get<CoreFirebaseOptions>();
+  CoreInitializeResponse response(std::get<std::string>(list[0]), options, extras);
+  if (!list[2].IsNull()) {
+    response.setAutomaticDataCollectionEnabled(std::get<bool>(list[2]));
+  }
+  return response;
+}
+
+}  // namespace firebase_core_windows

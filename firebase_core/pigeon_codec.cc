@@ -1,0 +1,80 @@
+#include "firebase_core/pigeon_codec.h"
+
+#include <exception>
+#include <iostream>
+#include <optional>
+#include <utility>
+#include <variant>
+
+#include "firebase_core/core_firebase_options.h"
+#include "firebase_core/core_initialize_response.h"
+#include "firebase_core/failure_text.h"
+
+namespace firebase_core_windows {
+
+namespace {
+
+// Builds Record from the value that follows its tag; nothing, after printing
+// one line that says why, when that value makes no such record.
+template <typename Record>
+std::optional<flutter::EncodableValue> DecodeRecord(const char* record_name,
+                                                    const flutter::EncodableValue& contents) {
+  try {
+    return flutter::CustomValue(Record::FromValueList(std::get<flutter::ValueList>(contents)));
+  } catch (const std::exception& failure) {
+    std::cerr << "Unable to decode " << record_name << ": " << FailureText(failure) << std::endl;
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+const PigeonInternalCodecSerializer& PigeonInternalCodecSerializer::GetInstance() {
+  static const PigeonInternalCodecSerializer instance;
+  return instance;
+}
+
+void PigeonInternalCodecSerializer::WriteValue(const flutter::EncodableValue& value,
+                                               flutter::ByteStreamWriter* stream) const {
+  if (const auto* custom = std::get_if<flutter::CustomValue>(&value)) {
+    if (custom->Holds<CoreFirebaseOptions>()) {
+      stream->WriteByte(kCoreFirebaseOptionsTag);
+      WriteValue(custom->Get<CoreFirebaseOptions>().ToValueList(), stream);
+      return;
+    }
+    if (custom->Holds<CoreInitializeResponse>()) {
+      stream->WriteByte(kCoreInitializeResponseTag);
+      WriteValue(custom->Get<CoreInitializeResponse>().ToValueList(), stream);
+      return;
+    }
+  }
+  flutter::StandardCodecSerializer::WriteValue(value, stream);
+}
+
+flutter::EncodableValue PigeonInternalCodecSerializer::ReadValueOfType(
+    uint8_t type, flutter::ByteStreamReader* stream) const {
+  std::optional<flutter::EncodableValue> record;
+  switch (type) {
+    case kCoreFirebaseOptionsTag:
+      record = DecodeRecord<CoreFirebaseOptions>("CoreFirebaseOptions", ReadValue(stream));
+      break;
+    case kCoreInitializeResponseTag:
+      record = DecodeRecord<CoreInitializeResponse>("CoreInitializeResponse", ReadValue(stream));
+      break;
+    default:
+      return flutter::StandardCodecSerializer::ReadValueOfType(type, stream);
+  }
+  if (!record) {
+    // Nothing of a half-read record may reach a handler: the whole message
+    // decodes to nothing, which the channel answers with an empty response.
+    MarkUndecodable(stream);
+    return flutter::EncodableValue();
+  }
+  return std::move(*record);
+}
+
+const flutter::StandardMessageCodec& PluginCodec() {
+  return flutter::StandardMessageCodec::GetInstance(&PigeonInternalCodecSerializer::GetInstance());
+}
+
+}  // namespace firebase_core_windows
