@@ -1,0 +1,97 @@
+#include "flutter/binary_messenger_impl.h"
+
+#include <iostream>
+#include <memory>
+#include <utility>
+
+namespace flutter {
+
+namespace {
+
+// The answer to one incoming message, shared by every copy of its ByteReply.
+// It holds a counted reference to the engine messenger, so that a reply kept
+// past the engine's shutdown can still ask whether the messenger is there.
+class ResponseState {
+ public:
+  ResponseState(FlutterDesktopMessengerRef messenger,
+                const FlutterDesktopMessageResponseHandle* response_handle)
+      : messenger_(FlutterDesktopMessengerAddRef(messenger)), response_handle_(response_handle) {}
+  ~ResponseState() { FlutterDesktopMessengerRelease(messenger_); }
+
+  ResponseState(const ResponseState&) = delete;
+  ResponseState& operator=(const ResponseState&) = delete;
+
+  // Sends the response once. The engine's lock covers the availability check,
+  // the used-handle check and the send: a reply may run on any thread, and
+  // the engine frees the handle once it is answered, so a second send on it
+  // would be a use after free.
+  void Respond(const uint8_t* reply, size_t reply_size) {
+    FlutterDesktopMessengerRef lock = FlutterDesktopMessengerLock(messenger_);
+    if (!FlutterDesktopMessengerIsAvailable(messenger_)) {
+      // The engine has shut down; nobody is waiting for the answer.
+    } else if (response_handle_ == nullptr) {
+      std::cerr << "Error: Response can be set only once. Ignoring duplicate response."
+                << std::endl;
+    } else {
+      FlutterDesktopMessengerSendResponse(messenger_, response_handle_, reply, reply_size);
+      response_handle_ = nullptr;
+    }
+    if (lock != nullptr) {
+      FlutterDesktopMessengerUnlock(lock);
+    }
+  }
+
+ private:
+  FlutterDesktopMessengerRef messenger_;
+  // Null once the response has been sent. Read and written under the lock.
+  const FlutterDesktopMessageResponseHandle* response_handle_;
+};
+
+// Called by the engine with the answer to a message sent with a reply; owns
+// the heap copy of that reply.
+void DeliverReply(const uint8_t* reply, size_t reply_size, void* user_data) {
+  std::unique_ptr<ByteReply> byte_reply(static_cast<ByteReply*>(user_data));
+  (*byte_reply)(reply, reply_size);
+}
+
+}  // namespace
+
+BinaryMessengerImpl::BinaryMessengerImpl(FlutterDesktopMessengerRef messenger)
+    : messenger_(messenger) {}
+
+BinaryMessengerImpl::~BinaryMessengerImpl() = default;
+
+void BinaryMessengerImpl::Send(const std::string& channel, const uint8_t* message,
+                               size_t message_size, ByteReply reply) const {
+  if (!reply) {
+    FlutterDesktopMessengerSend(messenger_, channel.c_str(), message, message_size);
+    return;
+  }
+  auto heap_reply = std::make_unique<ByteReply>(std::move(reply));
+  if (FlutterDesktopMessengerSendWithReply(messenger_, channel.c_str(), message, message_size,
+                                           DeliverReply, heap_reply.get())) {
+    heap_reply.release();  // DeliverReply owns it now.
+  }
+}
+
+void BinaryMessengerImpl::SetHandler(const std::string& channel, ByteHandler handler) {
+  if (!handler) {
+    handlers_.erase(channel);
+    FlutterDesktopMessengerSetCallback(messenger_, channel.c_str(), nullptr, nullptr);
+    return;
+  }
+  ByteHandler& stored = handlers_[channel];
+  stored = std::move(handler);
+  FlutterDesktopMessengerSetCallback(messenger_, channel.c_str(), DispatchIncoming, &stored);
+}
+
+void BinaryMessengerImpl::DispatchIncoming(FlutterDesktopMessengerRef messenger,
+                                           const FlutterDesktopMessage* message,
+                                           void* user_data) {
+  auto state = std::make_shared<ResponseState>(messenger, message->response_handle);
+  ByteReply reply = [state](const uint8_t* bytes, size_t size) { state->Respond(bytes, size); };
+  const ByteHandler& handler = *static_cast<const ByteHandler*>(user_data);
+  handler(message->message, message->message_size, std::move(reply));
+}
+
+}  // namespace flutter

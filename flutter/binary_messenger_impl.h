@@ -1,0 +1,47 @@
+// BinaryMessenger over the engine's C messenger. Several of these may wrap
+// the same engine messenger; the engine keeps, per channel, only the handler
+// registered last through any of them.
+#ifndef FLUTTER_BINARY_MESSENGER_IMPL_H_
+#define FLUTTER_BINARY_MESSENGER_IMPL_H_
+
+#include <map>
+#include <string>
+
+#include "flutter/binary_messenger.h"
+#include "flutter/flutter_windows.h"
+
+namespace flutter {
+
+class BinaryMessengerImpl : public BinaryMessenger {
+ public:
+  // `messenger` belongs to the engine and must outlive every delivery on the
+  // channels this object installs handlers for.
+  explicit BinaryMessengerImpl(FlutterDesktopMessengerRef messenger);
+  // Drops the handler table without unregistering it from the engine: the
+  // owner guarantees that no message arrives on those channels afterwards.
+  ~BinaryMessengerImpl() override;
+
+  BinaryMessengerImpl(const BinaryMessengerImpl&) = delete;
+  BinaryMessengerImpl& operator=(const BinaryMessengerImpl&) = delete;
+
+  void Send(const std::string& channel, const uint8_t* message, size_t message_size,
+            ByteReply reply) const override;
+
+  // The engine is handed the address of the stored handler, so a handler must
+  // not replace or remove its own channel's handler while it is running.
+  void SetHandler(const std::string& channel, ByteHandler handler) override;
+
+ private:
+  // The engine's callback for every channel; `user_data` is the stored handler.
+  static void DispatchIncoming(FlutterDesktopMessengerRef messenger,
+                               const FlutterDesktopMessage* message, void* user_data);
+
+  FlutterDesktopMessengerRef messenger_;
+  // Node-based: a stored handler never moves while it is registered, and
+  // replacing one reuses its entry.
+  std::map<std::string, ByteHandler> handlers_;
+};
+
+}  // namespace flutter
+
+#endif  // FLUTTER_BINARY_MESSENGER_IMPL_H_
