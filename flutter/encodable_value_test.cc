@@ -1,0 +1,193 @@
+#include "flutter/encodable_value.h"
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <typeinfo>
+#include <variant>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace flutter {
+namespace {
+
+struct Point {
+  int x = 0;
+  int y = 0;
+};
+
+TEST(EncodableValueTest, AlternativesKeepTheirIndexes) {
+  // The index is the codec's type switch and the first ordering key.
+  const struct {
+    EncodableValue value;
+    size_t index;
+  } cases[] = {
+      {EncodableValue(), 0},
+      {EncodableValue(true), 1},
+      {EncodableValue(int32_t{7}), 2},
+      {EncodableValue(int64_t{7}), 3},
+      {EncodableValue(1.5), 4},
+      {EncodableValue("text"), 5},
+      {EncodableValue(std::string("text")), 5},
+      {EncodableValue(std::vector<uint8_t>{1}), 6},
+      {EncodableValue(std::vector<int32_t>{1}), 7},
+      {EncodableValue(std::vector<int64_t>{1}), 8},
+      {EncodableValue(std::vector<double>{1}), 9},
+      {EncodableValue(ValueList{}), 10},
+      {EncodableValue(ValueMap{}), 11},
+      {EncodableValue(CustomValue(Point{})), 12},
+      {EncodableValue(std::vector<float>{1}), 13},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.value.index(), c.index);
+  EXPECT_TRUE(EncodableValue().IsNull());
+  EXPECT_FALSE(EncodableValue(false).IsNull());
+}
+
+TEST(EncodableValueTest, WrongAlternativeThrowsCatchableErrors) {
+  const EncodableValue number(int32_t{1});
+  EXPECT_THROW(std::get<int64_t>(number), std::bad_variant_access);
+  EXPECT_THROW(std::get<std::string>(number), std::bad_variant_access);
+  EXPECT_EQ(std::get_if<ValueList>(&number), nullptr);
+
+  const CustomValue custom(Point{1, 2});
+  EXPECT_TRUE(custom.Holds<Point>());
+  EXPECT_FALSE(custom.Holds<int>());
+  EXPECT_EQ(custom.type(), typeid(Point));
+  EXPECT_EQ(custom.Get<Point>().y, 2);
+  EXPECT_THROW(custom.Get<int>(), std::bad_cast);
+}
+
+TEST(EncodableValueTest, CopiesAreDeep) {
+  ValueMap source{{EncodableValue("list"), EncodableValue(ValueList{EncodableValue(1), EncodableValue("x")})},
+                  {EncodableValue("custom"), EncodableValue(CustomValue(Point{1, 2}))}};
+  ValueMap copy = source;
+  std::get<ValueList>(copy.at(EncodableValue("list"))).push_back(EncodableValue(true));
+  std::get<ValueList>(copy.at(EncodableValue("list")))[1] = EncodableValue("changed");
+  std::get<CustomValue>(copy.at(EncodableValue("custom"))).Get<Point>().x = 99;
+
+  const auto& list = std::get<ValueList>(source.at(EncodableValue("list")));
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(std::get<std::string>(list[1]), "x");
+  EXPECT_EQ(std::get<CustomValue>(source.at(EncodableValue("custom"))).Get<Point>().x, 1);
+}
+
+TEST(EncodableValueTest, MovedFromValuesStayUsable) {
+  EncodableValue list(ValueList{EncodableValue(1)});
+  EncodableValue taken = std::move(list);
+  EXPECT_EQ(std::get<ValueList>(taken).size(), 1u);
+  list = EncodableValue("again");  // assignable after the move
+  EXPECT_EQ(std::get<std::string>(list), "again");
+
+  CustomValue custom(Point{3, 4});
+  CustomValue moved = std::move(custom);
+  EXPECT_EQ(moved.Get<Point>().x, 3);
+  EXPECT_EQ(custom.type(), typeid(void));  // NOLINT(bugprone-use-after-move): documented state
+  EXPECT_THROW(custom.Get<Point>(), std::bad_cast);
+  CustomValue copy_of_empty = custom;
+  EXPECT_EQ(copy_of_empty.address(), nullptr);
+}
+
+// Each row: a < b must hold and b < a must not.
+TEST(EncodableValueTest, OrderingFollowsIndexThenContents) {
+  const struct {
+    const char* what;
+    EncodableValue less;
+    EncodableValue greater;
+  } cases[] = {
+      {"null before false", EncodableValue(), EncodableValue(false)},
+      {"false before true", EncodableValue(false), EncodableValue(true)},
+      {"index decides before magnitude", EncodableValue(int32_t{100}), EncodableValue(int64_t{-5})},
+      {"signed 32-bit", EncodableValue(int32_t{-1}), EncodableValue(int32_t{0})},
+      {"signed 64-bit", EncodableValue(int64_t{-1}), EncodableValue(int64_t{1})},
+      {"integer before double", EncodableValue(int64_t{5}), EncodableValue(1.0)},
+      {"doubles numerically", EncodableValue(-2.5), EncodableValue(1.0)},
+      {"upper case before lower", EncodableValue("Z"), EncodableValue("a")},
+      {"prefix first", EncodableValue("a"), EncodableValue("ab")},
+      {"first byte decides", EncodableValue("ab"), EncodableValue("b")},
+      {"empty string first", EncodableValue(""), EncodableValue("\x01")},
+      {"bytes are unsigned", EncodableValue("z"), EncodableValue("\xC3\xA9")},
+      {"string before array", EncodableValue("zzz"), EncodableValue(std::vector<uint8_t>{})},
+      {"empty array first", EncodableValue(std::vector<int32_t>{}), EncodableValue(std::vector<int32_t>{0})},
+      {"array prefix first", EncodableValue(std::vector<int32_t>{1, 2}), EncodableValue(std::vector<int32_t>{1, 2, 0})},
+      {"array element decides", EncodableValue(std::vector<int32_t>{1, 2, 0}), EncodableValue(std::vector<int32_t>{1, 3})},
+      {"8-bit elements unsigned", EncodableValue(std::vector<uint8_t>{0x7f}), EncodableValue(std::vector<uint8_t>{0x80})},
+      {"64-bit elements signed", EncodableValue(std::vector<int64_t>{-1}), EncodableValue(std::vector<int64_t>{0})},
+      {"double elements", EncodableValue(std::vector<double>{0.5}), EncodableValue(std::vector<double>{0.75})},
+      {"float array after custom", EncodableValue(CustomValue(1)), EncodableValue(std::vector<float>{})},
+      {"float elements", EncodableValue(std::vector<float>{1}), EncodableValue(std::vector<float>{2})},
+      {"list elements by value order", EncodableValue(ValueList{EncodableValue(int32_t{9})}),
+       EncodableValue(ValueList{EncodableValue(int64_t{0})})},
+      {"list prefix first", EncodableValue(ValueList{EncodableValue()}),
+       EncodableValue(ValueList{EncodableValue(), EncodableValue()})},
+      {"map keys first", EncodableValue(ValueMap{{EncodableValue("a"), EncodableValue(9)}}),
+       EncodableValue(ValueMap{{EncodableValue("b"), EncodableValue(0)}})},
+      {"map values on equal keys", EncodableValue(ValueMap{{EncodableValue("a"), EncodableValue(1)}}),
+       EncodableValue(ValueMap{{EncodableValue("a"), EncodableValue(2)}})},
+      {"map prefix first", EncodableValue(ValueMap{{EncodableValue("a"), EncodableValue(1)}}),
+       EncodableValue(ValueMap{{EncodableValue("a"), EncodableValue(1)}, {EncodableValue("b"), EncodableValue()}})},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(c.less < c.greater) << c.what;
+    EXPECT_FALSE(c.greater < c.less) << c.what;
+  }
+}
+
+TEST(EncodableValueTest, EquivalentValuesAreNeitherLess) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    EncodableValue a;
+    EncodableValue b;
+  } cases[] = {
+      {EncodableValue(), EncodableValue()},
+      {EncodableValue("same"), EncodableValue("same")},
+      {EncodableValue(nan), EncodableValue(1.0)},
+      {EncodableValue(nan), EncodableValue(nan)},
+      {EncodableValue(std::vector<double>{nan}), EncodableValue(std::vector<double>{0.0})},
+      {EncodableValue(ValueList{EncodableValue(1)}), EncodableValue(ValueList{EncodableValue(1)})},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(c.a < c.b);
+    EXPECT_FALSE(c.b < c.a);
+  }
+}
+
+TEST(EncodableValueTest, MapKeysOfDifferentKindsStayDistinct) {
+  ValueMap map;
+  map[EncodableValue(int64_t{7})] = EncodableValue("64");
+  map[EncodableValue(int32_t{7})] = EncodableValue("32");
+  map[EncodableValue(1.0)] = EncodableValue("double");
+  map[EncodableValue(int32_t{1})] = EncodableValue("int");
+  ASSERT_EQ(map.size(), 4u);
+  auto it = map.begin();
+  EXPECT_EQ(it->first, EncodableValue(int32_t{1}));
+  EXPECT_EQ((++it)->first, EncodableValue(int32_t{7}));
+  EXPECT_EQ((++it)->first, EncodableValue(int64_t{7}));
+  EXPECT_EQ((++it)->first, EncodableValue(1.0));
+}
+
+TEST(EncodableValueTest, CustomValuesAreOrderedByIdentity) {
+  ValueMap map;
+  map[EncodableValue(CustomValue(Point{1, 1}))] = EncodableValue(1);
+  map[EncodableValue(CustomValue(Point{1, 1}))] = EncodableValue(2);
+  EXPECT_EQ(map.size(), 2u);
+
+  const EncodableValue a(CustomValue(Point{}));
+  const EncodableValue b(CustomValue(Point{}));
+  EXPECT_NE(a < b, b < a);  // distinct, never equivalent
+  EXPECT_EQ(a < b, a < b);  // and stable
+  EXPECT_FALSE(a < a);
+  EXPECT_EQ(a, a);
+  EXPECT_NE(a, b);
+}
+
+TEST(EncodableValueTest, EqualityIsStructural) {
+  EXPECT_EQ(EncodableValue(ValueMap{{EncodableValue("k"), EncodableValue(ValueList{EncodableValue(1.5)})}}),
+            EncodableValue(ValueMap{{EncodableValue("k"), EncodableValue(ValueList{EncodableValue(1.5)})}}));
+  EXPECT_NE(EncodableValue(int32_t{1}), EncodableValue(int64_t{1}));
+  EXPECT_NE(EncodableValue("a"), EncodableValue("b"));
+  EXPECT_NE(EncodableValue(ValueList{}), EncodableValue(ValueList{EncodableValue()}));
+}
+
+}  // namespace
+}  // namespace flutter

@@ -1,0 +1,426 @@
+#include "flutter/standard_message_codec.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "flutter/byte_streams.h"
+#include "flutter/standard_codec_serializer.h"
+
+// The largest single allocation made since the last reset, so that a test can
+// show that a hostile count allocates nothing in proportion to it.
+namespace {
+std::atomic<size_t> largest_allocation{0};
+}  // namespace
+
+void* operator new(size_t size) {
+  size_t seen = largest_allocation.load(std::memory_order_relaxed);
+  while (size > seen && !largest_allocation.compare_exchange_weak(seen, size)) {
+  }
+  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+  throw std::bad_alloc();
+}
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, size_t) noexcept { std::free(block); }
+
+namespace flutter {
+
+// Readable failure messages for values.
+void PrintTo(const EncodableValue& value, std::ostream* out) {
+  switch (value.index()) {
+    case 0: *out << "null"; return;
+    case 1: *out << (std::get<bool>(value) ? "true" : "false"); return;
+    case 2: *out << "i32:" << std::get<int32_t>(value); return;
+    case 3: *out << "i64:" << std::get<int64_t>(value); return;
+    case 4: *out << "f64:" << std::get<double>(value); return;
+    case 5: *out << '"' << std::get<std::string>(value) << '"'; return;
+    case 10: {
+      *out << '[';
+      for (const auto& element : std::get<ValueList>(value)) {
+        PrintTo(element, out);
+        *out << ' ';
+      }
+      *out << ']';
+      return;
+    }
+    case 11: {
+      *out << '{';
+      for (const auto& [key, entry] : std::get<ValueMap>(value)) {
+        PrintTo(key, out);
+        *out << ':';
+        PrintTo(entry, out);
+        *out << ' ';
+      }
+      *out << '}';
+      return;
+    }
+    default: *out << "<alternative " << value.index() << '>';
+  }
+}
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+const char kInvalidRead[] = "Invalid read in StandardCodecByteStreamReader\n";
+const char kTooDeep[] =
+    "Value nested too deeply in StandardCodecSerializer::ReadValue: more than 256 levels; "
+    "read as null, rest of message skipped\n";
+
+// "0C 01 06" -> {0x0C, 0x01, 0x06}
+Bytes Hex(const std::string& text) {
+  Bytes bytes;
+  std::istringstream in(text);
+  std::string byte;
+  while (in >> byte) bytes.push_back(static_cast<uint8_t>(std::stoul(byte, nullptr, 16)));
+  return bytes;
+}
+
+Bytes Concat(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+Bytes Repeat(const Bytes& unit, size_t times) {
+  Bytes bytes;
+  for (size_t i = 0; i < times; ++i) bytes.insert(bytes.end(), unit.begin(), unit.end());
+  return bytes;
+}
+
+const StandardMessageCodec& Standard() { return StandardMessageCodec::GetInstance(); }
+
+Bytes Encode(const EncodableValue& value, const StandardMessageCodec& codec = Standard()) {
+  return *codec.EncodeMessage(value);
+}
+
+struct Decoded {
+  EncodableValue value;
+  std::string errors;  // what went to standard error
+};
+
+std::string WithoutCarriageReturns(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  return text;
+}
+
+Decoded Decode(const uint8_t* bytes, size_t size, const StandardMessageCodec& codec = Standard()) {
+  testing::internal::CaptureStderr();
+  std::unique_ptr<EncodableValue> value = codec.DecodeMessage(bytes, size);
+  std::string errors = WithoutCarriageReturns(testing::internal::GetCapturedStderr());
+  EXPECT_NE(value, nullptr);
+  return {value ? *value : EncodableValue(), errors};
+}
+
+Decoded Decode(const Bytes& bytes, const StandardMessageCodec& codec = Standard()) {
+  static const uint8_t kNoBytes[1] = {};
+  return Decode(bytes.empty() ? kNoBytes : bytes.data(), bytes.size(), codec);
+}
+
+// Values and their exact bytes, checked in both directions.
+TEST(StandardCodecTest, EncodesAndDecodesTheWireFormat) {
+  const std::string s253(253, 'x'), s254(254, 'x'), s65535(65535, 'x'), s65536(65536, 'x');
+  const Bytes x = {'x'};
+  const struct {
+    const char* what;
+    EncodableValue value;
+    Bytes bytes;
+  } cases[] = {
+      {"null", EncodableValue(), Hex("00")},
+      {"true", EncodableValue(true), Hex("01")},
+      {"false", EncodableValue(false), Hex("02")},
+      {"int32", EncodableValue(int32_t{5}), Hex("03 05 00 00 00")},
+      {"int32 negative", EncodableValue(int32_t{-2}), Hex("03 FE FF FF FF")},
+      {"int64", EncodableValue(int64_t{-1}), Hex("04 FF FF FF FF FF FF FF FF")},
+      {"int64 small stays 64-bit", EncodableValue(int64_t{7}), Hex("04 07 00 00 00 00 00 00 00")},
+      {"double", EncodableValue(1.0), Hex("06 00 00 00 00 00 00 00 00 00 00 00 00 00 F0 3F")},
+      {"double in list", EncodableValue(ValueList{EncodableValue(1.0)}),
+       Hex("0C 01 06 00 00 00 00 00 00 00 00 00 00 00 F0 3F")},
+      {"string", EncodableValue("abc"), Hex("07 03 61 62 63")},
+      {"empty string", EncodableValue(""), Hex("07 00")},
+      {"string of 253", EncodableValue(s253), Concat(Hex("07 FD"), Repeat(x, 253))},
+      {"string of 254", EncodableValue(s254), Concat(Hex("07 FE FE 00"), Repeat(x, 254))},
+      {"string of 65535", EncodableValue(s65535), Concat(Hex("07 FE FF FF"), Repeat(x, 65535))},
+      {"string of 65536", EncodableValue(s65536), Concat(Hex("07 FF 00 00 01 00"), Repeat(x, 65536))},
+      {"list", EncodableValue(ValueList{EncodableValue(true), EncodableValue(int32_t{7})}),
+       Hex("0C 02 01 03 07 00 00 00")},
+      {"empty list", EncodableValue(ValueList{}), Hex("0C 00")},
+      {"map", EncodableValue(ValueMap{{EncodableValue("a"), EncodableValue()}}), Hex("0D 01 07 01 61 00")},
+      {"map in key order", EncodableValue(ValueMap{{EncodableValue("b"), EncodableValue(true)},
+                                                   {EncodableValue("a"), EncodableValue(false)}}),
+       Hex("0D 02 07 01 61 02 07 01 62 01")},
+      {"empty map", EncodableValue(ValueMap{}), Hex("0D 00")},
+      {"uint8 array", EncodableValue(std::vector<uint8_t>{1, 2}), Hex("08 02 01 02")},
+      {"int32 array", EncodableValue(std::vector<int32_t>{1}), Hex("09 01 00 00 01 00 00 00")},
+      {"int64 array", EncodableValue(std::vector<int64_t>{-1}),
+       Hex("0A 01 00 00 00 00 00 00 FF FF FF FF FF FF FF FF")},
+      {"double array", EncodableValue(std::vector<double>{1.0}),
+       Hex("0B 01 00 00 00 00 00 00 00 00 00 00 00 00 F0 3F")},
+      {"float array", EncodableValue(std::vector<float>{1.0f}), Hex("0E 01 00 00 00 00 80 3F")},
+      {"padding counts from the message start",
+       EncodableValue(ValueList{EncodableValue(true), EncodableValue(std::vector<int32_t>{2})}),
+       Hex("0C 02 01 09 01 00 00 00 02 00 00 00")},
+      // Empty arrays of wider elements keep their padding too.
+      {"empty uint8 array", EncodableValue(std::vector<uint8_t>{}), Hex("08 00")},
+      {"empty int32 array", EncodableValue(std::vector<int32_t>{}), Hex("09 00 00 00")},
+      {"empty int64 array", EncodableValue(std::vector<int64_t>{}), Hex("0A 00 00 00 00 00 00 00")},
+      {"empty double array", EncodableValue(std::vector<double>{}), Hex("0B 00 00 00 00 00 00 00")},
+      {"empty float array", EncodableValue(std::vector<float>{}), Hex("0E 00 00 00")},
+      {"empty double array in list", EncodableValue(ValueList{EncodableValue(std::vector<double>{}), EncodableValue(true)}),
+       Hex("0C 02 0B 00 00 00 00 00 01")},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Encode(c.value), c.bytes) << c.what;
+    const Decoded decoded = Decode(c.bytes);
+    EXPECT_EQ(decoded.value, c.value) << c.what;
+    EXPECT_EQ(decoded.value.index(), c.value.index()) << c.what;
+    EXPECT_EQ(decoded.errors, "") << c.what;
+  }
+}
+
+// Bytes that only the decoder sees, including malformed ones, with the exact
+// lines they print.
+TEST(StandardCodecTest, DecodesOddAndMalformedMessages) {
+  const std::string unknown = "Unknown type in StandardCodecSerializer::ReadValueOfType: ";
+  const struct {
+    const char* what;
+    Bytes bytes;
+    EncodableValue value;
+    std::string errors;
+  } cases[] = {
+      {"legacy string tag", Hex("05 02 34 32"), EncodableValue("42"), ""},
+      {"bytes after the value are ignored", Hex("01 FF FF"), EncodableValue(true), ""},
+      {"first of two equivalent keys stays", Hex("0D 02 07 01 61 01 07 01 61 02"),
+       EncodableValue(ValueMap{{EncodableValue("a"), EncodableValue(true)}}), ""},
+      {"no bytes", Hex(""), EncodableValue(), kInvalidRead},
+      {"int32 cut short", Hex("03 05"), EncodableValue(int32_t{0}), kInvalidRead},
+      {"int64 cut short", Hex("04 01 02"), EncodableValue(int64_t{0}), kInvalidRead},
+      {"double cut short", Hex("06 00 00 00 00 00 00 00 00 F0"), EncodableValue(0.0), kInvalidRead},
+      {"double padding past the end", Hex("06"), EncodableValue(0.0), kInvalidRead},
+      {"unknown tag 15", Hex("0F"), EncodableValue(), unknown + "15\n"},
+      {"unknown tag 255", Hex("FF 01"), EncodableValue(), unknown + "255\n"},
+      {"unknown tag inside a list", Hex("0C 02 81 01"),
+       EncodableValue(ValueList{EncodableValue(), EncodableValue(true)}), unknown + "129\n"},
+      {"size cut short", Hex("07 FE 01"), EncodableValue(""), kInvalidRead},
+      {"list element cut short", Hex("0C 02 01 04 01"),
+       EncodableValue(ValueList{EncodableValue(true), EncodableValue(int64_t{0})}), kInvalidRead},
+      {"list ends where the message ends", Hex("0C 02 03 01 02 03 04"),
+       EncodableValue(ValueList{EncodableValue(int32_t{0x04030201})}), kInvalidRead},
+      {"map value missing", Hex("0D 02 07 01 61 01 00"),
+       EncodableValue(ValueMap{{EncodableValue("a"), EncodableValue(true)}, {EncodableValue(), EncodableValue()}}),
+       kInvalidRead},
+      // Counts larger than the rest of the message could hold.
+      {"list count", Hex("0C 03 01 01"), EncodableValue(ValueList{}), kInvalidRead},
+      {"map count", Hex("0D 01 00"), EncodableValue(ValueMap{}), kInvalidRead},
+      {"string length", Hex("07 02 61"), EncodableValue(""), kInvalidRead},
+      {"uint8 array count", Hex("08 03 01 02"), EncodableValue(std::vector<uint8_t>{}), kInvalidRead},
+      {"int32 array count", Hex("09 02 00 00 01 00 00 00"), EncodableValue(std::vector<int32_t>{}), kInvalidRead},
+      {"float array count", Hex("0E 02 00 00 01 00 00 00"), EncodableValue(std::vector<float>{}), kInvalidRead},
+      {"int64 array count", Hex("0A 01 00 00 00 00 00 00 01"), EncodableValue(std::vector<int64_t>{}), kInvalidRead},
+      {"double array count", Hex("0B FF FF FF FF FF"), EncodableValue(std::vector<double>{}), kInvalidRead},
+  };
+  for (const auto& c : cases) {
+    const Decoded decoded = Decode(c.bytes);
+    EXPECT_EQ(decoded.value, c.value) << c.what;
+    EXPECT_EQ(decoded.value.index(), c.value.index()) << c.what;
+    EXPECT_EQ(decoded.errors, c.errors) << c.what;
+  }
+}
+
+TEST(StandardCodecTest, NullBytePointerDecodesToNullSilently) {
+  const Decoded decoded = Decode(nullptr, 5);
+  EXPECT_TRUE(decoded.value.IsNull());
+  EXPECT_EQ(decoded.errors, "");
+}
+
+TEST(StandardCodecTest, HugeDeclaredCountsAllocateNothingInProportion) {
+  const Bytes cases[] = {Hex("0C FF FF FF FF FF"), Hex("0D FF FF FF FF FF"), Hex("07 FF FF FF FF FF"),
+                         Hex("08 FF FF FF FF FF"),  Hex("09 FF FF FF FF FF"), Hex("0A FF FF FF FF FF"),
+                         Hex("0E FF FF FF FF FF 00 00 00 00")};
+  for (const Bytes& bytes : cases) {
+    largest_allocation = 0;
+    const Decoded decoded = Decode(bytes);
+    EXPECT_LT(largest_allocation.load(), 4096u) << int{bytes[0]};
+    EXPECT_EQ(decoded.errors, kInvalidRead) << int{bytes[0]};
+    EXPECT_EQ(decoded.value.index(), Decode(Encode(decoded.value)).value.index());
+  }
+  EXPECT_EQ(Decode(Hex("0C FF FF FF FF FF")).value, EncodableValue(ValueList{}));
+}
+
+TEST(StandardCodecTest, CustomValuesNeedAnExtension) {
+  testing::internal::CaptureStderr();
+  const Bytes bytes = Encode(EncodableValue(ValueList{EncodableValue(CustomValue(1)), EncodableValue(true)}));
+  EXPECT_EQ(WithoutCarriageReturns(testing::internal::GetCapturedStderr()),
+            "Unhandled custom type in StandardCodecSerializer::WriteValue. "
+            "Custom types require codec extensions.\n");
+  EXPECT_EQ(bytes, Hex("0C 02 00 01"));
+}
+
+TEST(StandardCodecTest, ReaderLeavesPositionAndDestinationOnAFailedRead) {
+  const uint8_t bytes[] = {1, 2, 3};
+  ByteBufferStreamReader reader(bytes, sizeof(bytes));
+  uint8_t destination[4] = {9, 9, 9, 9};
+  testing::internal::CaptureStderr();
+  reader.ReadBytes(destination, 4);
+  EXPECT_EQ(WithoutCarriageReturns(testing::internal::GetCapturedStderr()), kInvalidRead);
+  EXPECT_EQ(destination[0], 9);
+  EXPECT_EQ(reader.BytesRemaining(), 3u);
+  EXPECT_EQ(reader.ReadByte(), 1);
+  reader.ReadAlignment(8);  // past the end: allowed, the next read fails
+  EXPECT_EQ(reader.BytesRemaining(), 0u);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(reader.ReadByte(), 0);
+  EXPECT_EQ(WithoutCarriageReturns(testing::internal::GetCapturedStderr()), kInvalidRead);
+}
+
+TEST(StandardCodecTest, GetInstanceKeepsOneCodecPerSerializer) {
+  static const StandardCodecSerializer other;
+  EXPECT_EQ(&StandardMessageCodec::GetInstance(), &StandardMessageCodec::GetInstance(nullptr));
+  EXPECT_EQ(&StandardMessageCodec::GetInstance(),
+            &StandardMessageCodec::GetInstance(&StandardCodecSerializer::GetInstance()));
+  EXPECT_EQ(&StandardMessageCodec::GetInstance(&other), &StandardMessageCodec::GetInstance(&other));
+  EXPECT_NE(&StandardMessageCodec::GetInstance(&other), &StandardMessageCodec::GetInstance());
+}
+
+// An extension in the way plugins write them: each record travels as its
+// own tag followed by a list of its fields, read back with ReadValue.
+struct Point {
+  int32_t x = 0;
+  int32_t y = 0;
+};
+// A record holding any value: lets a test nest records inside records.
+struct Box {
+  EncodableValue contents;
+};
+
+class RecordSerializer : public StandardCodecSerializer {
+ public:
+  void WriteValue(const EncodableValue& value, ByteStreamWriter* stream) const override {
+    if (const auto* custom = std::get_if<CustomValue>(&value)) {
+      if (custom->Holds<Point>()) {
+        const Point& point = custom->Get<Point>();
+        stream->WriteByte(129);
+        WriteValue(EncodableValue(ValueList{EncodableValue(point.x), EncodableValue(point.y)}), stream);
+        return;
+      }
+      if (custom->Holds<Box>()) {
+        stream->WriteByte(130);
+        WriteValue(EncodableValue(ValueList{custom->Get<Box>().contents}), stream);
+        return;
+      }
+    }
+    StandardCodecSerializer::WriteValue(value, stream);
+  }
+
+  EncodableValue ReadValueOfType(uint8_t type, ByteStreamReader* stream) const override {
+    const char* here = static_cast<const char*>(__builtin_frame_address(0));
+    if (deepest_frame == nullptr || here < deepest_frame) deepest_frame = here;
+    if (type != 129 && type != 130) return StandardCodecSerializer::ReadValueOfType(type, stream);
+    const EncodableValue fields = ReadValue(stream);
+    const auto* list = std::get_if<ValueList>(&fields);
+    if (type == 130) return EncodableValue(CustomValue(Box{list && list->size() == 1 ? (*list)[0] : EncodableValue()}));
+    if (list == nullptr || list->size() != 2) return EncodableValue();
+    return EncodableValue(CustomValue(Point{std::get<int32_t>((*list)[0]), std::get<int32_t>((*list)[1])}));
+  }
+
+  mutable const char* deepest_frame = nullptr;  // lowest stack frame seen, for the depth test
+};
+
+const RecordSerializer& Records() {
+  static const RecordSerializer* const serializer = new RecordSerializer();
+  return *serializer;
+}
+
+TEST(StandardCodecTest, ExtensionsSeeNestedValuesBothWays) {
+  const StandardMessageCodec& codec = StandardMessageCodec::GetInstance(&Records());
+  const EncodableValue message(ValueMap{
+      {EncodableValue("points"), EncodableValue(ValueList{EncodableValue(CustomValue(Point{1, -2}))})}});
+  const Bytes bytes = Encode(message, codec);
+  EXPECT_EQ(bytes, Concat(Hex("0D 01 07 06 70 6F 69 6E 74 73 0C 01"),
+                          Hex("81 0C 02 03 01 00 00 00 03 FE FF FF FF")));
+
+  const Decoded decoded = Decode(bytes, codec);
+  EXPECT_EQ(decoded.errors, "");
+  const auto& points = std::get<ValueList>(std::get<ValueMap>(decoded.value).at(EncodableValue("points")));
+  ASSERT_EQ(points.size(), 1u);
+  const Point& point = std::get<CustomValue>(points[0]).Get<Point>();
+  EXPECT_EQ(point.x, 1);
+  EXPECT_EQ(point.y, -2);
+}
+
+// How many lists wrap the innermost value, and that value.
+std::pair<int, EncodableValue> ListDepth(EncodableValue value) {
+  int depth = 0;
+  while (auto* list = std::get_if<ValueList>(&value)) {
+    if (list->empty()) return {depth + 1, EncodableValue(ValueList{})};
+    ++depth;
+    EncodableValue inner = std::move(list->front());
+    value = std::move(inner);
+  }
+  return {depth, value};
+}
+
+TEST(StandardCodecTest, NestingDepthIsBounded) {
+  const Bytes open_list = Hex("0C 01");
+  const int limit = StandardCodecSerializer::kMaxNestingDepth;
+  ASSERT_GE(limit, 128);
+
+  // At the limit: the top-level list and `limit` lists below it, all read.
+  const Decoded at_limit = Decode(Concat(Repeat(open_list, limit), Hex("0C 00")));
+  EXPECT_EQ(at_limit.errors, "");
+  EXPECT_EQ(ListDepth(at_limit.value), std::make_pair(limit + 1, EncodableValue(ValueList{})));
+
+  // One level more: the too-deep value is null.
+  const Decoded over_limit = Decode(Concat(Repeat(open_list, limit + 1), Hex("0C 00")));
+  EXPECT_EQ(over_limit.errors, kTooDeep);
+  EXPECT_EQ(ListDepth(over_limit.value), std::make_pair(limit + 1, EncodableValue()));
+
+  // A 300 KB message of nested list tags: one line, no crash.
+  const Decoded hostile = Decode(Repeat(open_list, 150000));
+  EXPECT_EQ(hostile.errors, kTooDeep);
+  EXPECT_EQ(ListDepth(hostile.value).first, limit + 1);
+
+  // The rest of the message is skipped: the outer list keeps what it had.
+  const Decoded sibling = Decode(Concat(Concat(Hex("0C 02"), Repeat(open_list, limit)), Hex("0C 00 01")));
+  EXPECT_EQ(sibling.errors, kTooDeep);
+  EXPECT_EQ(std::get<ValueList>(sibling.value).size(), 1u);
+
+  // Maps nest through their values and keys alike.
+  EXPECT_EQ(Decode(Repeat(Hex("0D 01 00"), 100000)).errors, kTooDeep);
+  EXPECT_EQ(Decode(Repeat(Hex("0D 01"), 100000)).errors, kTooDeep);
+}
+
+TEST(StandardCodecTest, NestingDepthHoldsThroughExtensionsWellInsideTheStack) {
+  const StandardMessageCodec& codec = StandardMessageCodec::GetInstance(&Records());
+  // Records inside records, each one as tag 130 and a one-element list.
+  const Bytes nested_records = Repeat(Hex("82 0C 01"), 100000);
+  const char* top = static_cast<const char*>(__builtin_frame_address(0));
+  Records().deepest_frame = nullptr;
+  const Decoded decoded = Decode(nested_records, codec);
+  EXPECT_EQ(decoded.errors, kTooDeep);
+  ASSERT_NE(Records().deepest_frame, nullptr);
+  const size_t stack_used = static_cast<size_t>(top - Records().deepest_frame);
+  // The Windows main thread has 1 MiB of stack.
+  EXPECT_LT(stack_used, 512u * 1024u);
+  RecordProperty("stack_used_bytes", std::to_string(stack_used));
+  std::cout << "stack used by a decode at the nesting limit: " << stack_used << " bytes\n";
+
+  int records = 0;
+  const EncodableValue* value = &decoded.value;
+  while (const auto* custom = std::get_if<CustomValue>(value)) {
+    ++records;
+    value = &custom->Get<Box>().contents;
+  }
+  // A record every second level (its list is the other), from the top down.
+  EXPECT_EQ(records, StandardCodecSerializer::kMaxNestingDepth / 2 + 1);
+}
+
+}  // namespace
+}  // namespace flutter
