@@ -1,0 +1,41 @@
+#ifndef FIREBASE_APP_APP_REGISTRY_H_
+#define FIREBASE_APP_APP_REGISTRY_H_
+
+// Internal to the app core: the process-wide app table behind App (app.h).
+// The table maps app names (byte-wise, case-sensitive) to the app and its own
+// logger; it is created by the first AddApp and, like its apps, lives until
+// the process ends.
+
+#include <string>
+
+#include "firebase/app/mutex.h"
+
+namespace firebase {
+
+class App;
+class Logger;
+
+namespace internal {
+
+// The app registry lock: recursive, created during static initialisation and
+// never destroyed (a deliberate process-lifetime object). It guards the app
+// table and the library registry; the log lock is always taken inside it.
+Mutex& AppRegistryLock();
+
+// Registers `app` under its name with a new Logger (level Verbose, parent the
+// process-wide system logger) and returns it. An app named
+// App::kDefaultAppName becomes the default app. A name that is already taken
+// is an invariant violation: the assertion "!existing_app" ends the process.
+App* AddApp(App* app);
+
+// The logger of the app registered under `name`, or null. The logger lives
+// as long as the process.
+Logger* FindAppLogger(const std::string& name);
+
+// Enters the app core's own libraries in the user agent, once per process.
+void RegisterCommonLibraries();
+
+}  // namespace internal
+}  // namespace firebase
+
+#endif  // FIREBASE_APP_APP_REGISTRY_H_

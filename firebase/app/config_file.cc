@@ -1,0 +1,165 @@
+#include "firebase/app/config_file.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "firebase/app/log.h"
+#include "firebase/app/shared_file.h"
+#include "firebase/app/virore_services_generated.h"
+#include "firebase/app/virore_services_text.h"
+#include "flatbuffers/idl.h"
+
+namespace firebase {
+namespace {
+
+// Copies the project-level fields that the JSON provides; absent ones keep
+// the record's values.
+void ReadProjectInfo(const fbs::ProjectInfo& project, AppOptions& options) {
+  if (project.firebase_url()) options.set_database_url(project.firebase_url()->str());
+  if (project.project_number()) options.set_messaging_sender_id(project.project_number()->str());
+  if (project.storage_bucket()) options.set_storage_bucket(project.storage_bucket()->str());
+  if (project.project_id()) options.set_project_id(project.project_id()->str());
+}
+
+// The first client that names a package (an empty name counts), or null.
+const fbs::Client* ChooseClient(const fbs::ViroreServices& config) {
+  if (!config.client()) return nullptr;
+  for (const fbs::Client* client : *config.client()) {
+    const fbs::ClientInfo* info = client->client_info();
+    if (info && info->android_client_info() && info->android_client_info()->package_name()) {
+      return client;
+    }
+  }
+  return nullptr;
+}
+
+void ReadClient(const fbs::Client& client, AppOptions& options) {
+  const fbs::ClientInfo& info = *client.client_info();
+  options.set_package_name(info.android_client_info()->package_name()->str());
+  if (client.api_key()) {
+    for (const fbs::ApiKey* key : *client.api_key()) {
+      if (key->current_key()) {
+        options.set_api_key(key->current_key()->str());
+        break;
+      }
+    }
+  }
+  if (info.mobilesdk_app_id()) options.set_app_id(info.mobilesdk_app_id()->str());
+  const fbs::Services* services = client.services();
+  if (services && services->analytics_service() &&
+      services->analytics_service()->analytics_property() &&
+      services->analytics_service()->analytics_property()->tracking_id()) {
+    options.set_tracking_id(
+        services->analytics_service()->analytics_property()->tracking_id()->str());
+  }
+}
+
+void WarnAboutUnsetFields(const AppOptions& options) {
+  const struct {
+    const std::string& value;
+    const char* label;
+  } fields[] = {
+      {options.database_url(), "Database URL"}, {options.storage_bucket(), "Storage bucket"},
+      {options.project_id(), "Project ID"},     {options.api_key(), "API key"},
+      {options.app_id(), "App ID"},
+  };
+  for (const auto& field : fields) {
+    if (field.value.empty()) LogWarning("%s not set in the Firebase config.", field.label);
+  }
+}
+
+}  // namespace
+
+bool ParseJsonConfig(const char* json_text, AppOptions& options) {
+  if (json_text == nullptr) {
+    LogError(
+        "Failed to parse Firebase config: no text given. Check the config string passed to "
+        "App::CreateFromJsonConfig()");
+    return false;
+  }
+
+  flatbuffers::IDLOptions parser_options;
+  parser_options.skip_unexpected_fields_in_json = true;
+  flatbuffers::Parser parser(parser_options);
+
+  const bool parse_schema_ok = parser.Parse(kViroreServicesSchemaText, nullptr, nullptr);
+  if (!parse_schema_ok) {
+    LogError("parse_schema_ok");
+    LogAssert("Failed to load Firebase resource schema: %s.", parser.error_.c_str());
+  }
+
+  if (!parser.Parse(json_text, nullptr, nullptr)) {
+    LogError(
+        "Failed to parse Firebase config: %s. Check the config string passed to "
+        "App::CreateFromJsonConfig()",
+        parser.error_.c_str());
+    return false;
+  }
+
+  // The parser built the buffer itself; verifying it before reading keeps the
+  // accessors below inside the buffer whatever the parser produced.
+  const uint8_t* buffer = parser.builder_.GetBufferPointer();
+  flatbuffers::Verifier verifier(buffer, parser.builder_.GetSize());
+  if (!fbs::VerifyViroreServicesBuffer(verifier)) {
+    LogError(
+        "Failed to parse Firebase config: integrity check failed. Check the config string "
+        "passed to App::CreateFromJsonConfig()");
+    return false;
+  }
+  const fbs::ViroreServices& config = *fbs::GetViroreServices(buffer);
+
+  bool ok = true;
+  if (!config.project_info()) {
+    LogError("'project_info' not found in Firebase config.");
+    ok = false;
+  } else {
+    ReadProjectInfo(*config.project_info(), options);
+    const fbs::Client* client = ChooseClient(config);
+    if (!client) {
+      LogError("'client' data (oauth client ID, API key etc.) not found in Firebase config.");
+      ok = false;
+    } else {
+      ReadClient(*client, options);
+    }
+  }
+  WarnAboutUnsetFields(options);
+  return ok;
+}
+
+bool ReadJsonConfigFile(const std::string& utf8_path, AppOptions& options) {
+  SharedFile file = OpenSharedFile(utf8_path, SharedFileMode::kRead);
+  if (!file) return false;
+  if (std::fseek(file.get(), 0, SEEK_END) != 0) return false;
+  const long size = std::ftell(file.get());
+  if (size < 0 || size > kMaxConfigFileSize) return false;
+  if (std::fseek(file.get(), 0, SEEK_SET) != 0) return false;
+
+  std::vector<char> text(static_cast<size_t>(size) + 1);
+  if (std::fread(text.data(), 1, static_cast<size_t>(size), file.get()) !=
+      static_cast<size_t>(size)) {
+    return false;
+  }
+  text[static_cast<size_t>(size)] = '\0';
+  return ParseJsonConfig(text.data(), options);
+}
+
+bool LoadDefaultOptions(AppOptions& options) {
+  std::string failed_paths;
+  for (const char* path : kDefaultConfigFileNames) {
+    // A file that fails part-way must not leave its values behind to be mixed
+    // with the next file's, so each attempt fills a copy.
+    AppOptions loaded = options;
+    if (ReadJsonConfigFile(path, loaded)) {
+      options = std::move(loaded);
+      return true;
+    }
+    if (!failed_paths.empty()) failed_paths += ", ";
+    failed_paths += path;
+  }
+  LogError("Unable to load Firebase app options ([%s] are missing or malformed)",
+           failed_paths.c_str());
+  return false;
+}
+
+}  // namespace firebase
