@@ -23,6 +23,10 @@ struct StoredHeartbeats {
   std::string last_logged_date;
   // User agent -> dates, oldest first. Ordered byte-wise by user agent.
   std::map<std::string, std::vector<std::string>> heartbeats;
+
+  bool operator==(const StoredHeartbeats& other) const {
+    return last_logged_date == other.last_logged_date && heartbeats == other.heartbeats;
+  }
 };
 
 class HeartbeatStorage {

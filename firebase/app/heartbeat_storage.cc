@@ -1,0 +1,151 @@
+#include "firebase/app/heartbeat_storage.h"
+
+#include <cstdio>
+#include <regex>
+#include <vector>
+
+#include "firebase/app/heartbeat_store_generated.h"
+#include "firebase/app/log.h"
+#include "firebase/app/logger.h"
+#include "firebase/app/platform_utils.h"
+#include "firebase/app/shared_file.h"
+
+namespace firebase {
+namespace heartbeat {
+namespace {
+
+constexpr char kFolderName[] = "firebase-heartbeat";
+constexpr char kFilePrefix[] = "heartbeats-";
+// Written beside the store, then moved over it.
+constexpr char kTemporarySuffix[] = ".tmp";
+
+// Characters that may not appear in a file name on some system: / \ ? % * : |
+// " < > . , ; = are removed from the app key.
+std::string SanitiseAppKey(const std::string& app_key) {
+  static const std::regex kUnsafe("[/\\\\?%*:|\"<>.,;=]");
+  return std::regex_replace(app_key, kUnsafe, "");
+}
+
+std::vector<std::uint8_t> BuildBuffer(const StoredHeartbeats& record) {
+  // Order of creation fixes the bytes of the file: the date, then per user
+  // agent its string, its dates, their vector and its table (fields id 1,
+  // then id 0), then the entry vector and the root (id 1, then id 0).
+  flatbuffers::FlatBufferBuilder builder(1024);
+  const auto last_logged_date = builder.CreateString(record.last_logged_date);
+  std::vector<flatbuffers::Offset<HeartbeatAgentEntry>> entries;
+  entries.reserve(record.heartbeats.size());
+  for (const auto& [user_agent, dates] : record.heartbeats) {
+    const auto user_agent_offset = builder.CreateString(user_agent);
+    std::vector<flatbuffers::Offset<flatbuffers::String>> date_offsets;
+    date_offsets.reserve(dates.size());
+    for (const std::string& date : dates) date_offsets.push_back(builder.CreateString(date));
+    const auto dates_offset = builder.CreateVector(date_offsets);
+    HeartbeatAgentEntryBuilder entry(builder);
+    entry.add_dates(dates_offset);
+    entry.add_user_agent(user_agent_offset);
+    entries.push_back(entry.Finish());
+  }
+  const auto entries_offset = builder.CreateVector(entries);
+  HeartbeatStoreRootBuilder root(builder);
+  root.add_heartbeats(entries_offset);
+  root.add_last_logged_date(last_logged_date);
+  builder.Finish(root.Finish());
+  return std::vector<std::uint8_t>(builder.GetBufferPointer(),
+                                   builder.GetBufferPointer() + builder.GetSize());
+}
+
+// A buffer that fails verification (damaged, foreign, empty) is an empty store.
+StoredHeartbeats ParseBuffer(const std::vector<std::uint8_t>& bytes) {
+  StoredHeartbeats record;
+  if (bytes.empty()) return record;
+  flatbuffers::Verifier verifier(bytes.data(), bytes.size());
+  if (!VerifyHeartbeatStoreRootBuffer(verifier)) return record;
+  const HeartbeatStoreRoot* root = GetHeartbeatStoreRoot(bytes.data());
+  if (root->last_logged_date() != nullptr) {
+    record.last_logged_date = root->last_logged_date()->str();
+  }
+  if (root->heartbeats() == nullptr) return record;
+  for (const HeartbeatAgentEntry* entry : *root->heartbeats()) {
+    const std::string user_agent = entry->user_agent() ? entry->user_agent()->str() : "";
+    std::vector<std::string>& dates = record.heartbeats[user_agent];
+    if (entry->dates() == nullptr) continue;
+    for (const flatbuffers::String* date : *entry->dates()) dates.push_back(date->str());
+  }
+  return record;
+}
+
+}  // namespace
+
+HeartbeatStorage::HeartbeatStorage(const std::string& app_key, LoggerBase* logger)
+    : logger_(logger) {
+  std::string error;
+  const std::string folder = AppDataDir(kFolderName, &error);
+  if (folder.empty()) {
+    if (!error.empty()) LogError("%s", error);
+  } else {
+    path_ = folder + "/" + kFilePrefix + SanitiseAppKey(app_key);
+  }
+  if (!OpenSharedFile(path_, SharedFileMode::kAppend)) LogError("Unable to open '%s'.", path_);
+}
+
+bool HeartbeatStorage::ReadHeartbeats(StoredHeartbeats& out) const {
+  SharedFile file = OpenSharedFile(path_, SharedFileMode::kRead);
+  if (!file) {
+    LogError("Unable to open '%s' for reading.", path_);
+    return false;
+  }
+  const long size =
+      std::fseek(file.get(), 0, SEEK_END) == 0 ? std::ftell(file.get()) : -1L;
+  if (size < 0) {
+    LogError("Failed to determine size of '%s'.", path_);
+    return false;
+  }
+  if (size > kMaxFileSize) {
+    LogError("'%s' is too large to read.", path_);
+    return false;
+  }
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  if (std::fseek(file.get(), 0, SEEK_SET) != 0) {
+    LogError("Failed to determine size of '%s'.", path_);
+    return false;
+  }
+  // A file that shrank meanwhile is judged by what could be read.
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
+  out = ParseBuffer(bytes);
+  return true;
+}
+
+bool HeartbeatStorage::WriteHeartbeats(const StoredHeartbeats& record) const {
+  const std::vector<std::uint8_t> bytes = BuildBuffer(record);
+  const std::string temporary = path_.empty() ? "" : path_ + kTemporarySuffix;
+  SharedFile file = OpenSharedFile(temporary, SharedFileMode::kTruncate);
+  if (!file) {
+    LogError("Unable to open '%s' for writing.", temporary);
+    return false;
+  }
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size() &&
+                       FlushSharedFileToDisk(file.get());
+  const bool closed = std::fclose(file.release()) == 0;
+  if (!written || !closed) {
+    LogError("Unable to write '%s'.", temporary);
+    RemoveSharedFile(temporary);
+    return false;
+  }
+  if (!RenameReplacing(temporary, path_)) {
+    LogError("Unable to replace '%s'; the stored heartbeats are unchanged.", path_);
+    RemoveSharedFile(temporary);
+    return false;
+  }
+  return true;
+}
+
+void HeartbeatStorage::LogError(const char* format, const std::string& path) const {
+  if (logger_ != nullptr) {
+    logger_->LogError(format, path.c_str());
+  } else {
+    firebase::LogError(format, path.c_str());
+  }
+}
+
+}  // namespace heartbeat
+}  // namespace firebase

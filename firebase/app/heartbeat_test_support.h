@@ -1,0 +1,79 @@
+#ifndef FIREBASE_APP_HEARTBEAT_TEST_SUPPORT_H_
+#define FIREBASE_APP_HEARTBEAT_TEST_SUPPORT_H_
+
+// Helpers for the heartbeat tests: a logger that records what it is given,
+// app keys unique to the test run, and whole-file access by UTF-8 path.
+
+#include <atomic>
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "firebase/app/logger.h"
+
+namespace firebase {
+namespace heartbeat {
+namespace testing_support {
+
+// Records every message; lets everything through. Any thread may log.
+class RecordingLogger : public LoggerBase {
+ public:
+  void SetLogLevel(LogLevel) override {}
+  LogLevel GetLogLevel() const override { return LogLevel::Verbose; }
+  void EmitMessageV(LogLevel level, const char* format, va_list args) override {
+    char text[1024];
+    std::vsnprintf(text, sizeof text, format, args);
+    std::lock_guard<std::mutex> lock(mutex_);
+    messages_.push_back((level == LogLevel::Error ? "ERROR: " : "OTHER: ") + std::string(text));
+  }
+
+  std::vector<std::string> TakeMessages() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<std::string> taken;
+    taken.swap(messages_);
+    return taken;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> messages_;
+};
+
+// "com.example.<tag><unique>.app": a key no other test run uses.
+inline std::string UniqueAppKey(const std::string& tag) {
+  static std::atomic<int> counter{0};
+  return "com.example." + tag +
+         std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + "-" +
+         std::to_string(counter++) + ".app";
+}
+
+inline std::filesystem::path PathOf(const std::string& utf8) {
+  return std::filesystem::u8path(utf8);
+}
+
+inline std::string ReadWholeFile(const std::string& utf8) {
+  std::ifstream in(PathOf(utf8), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteWholeFile(const std::string& utf8, const std::string& bytes) {
+  std::ofstream(PathOf(utf8), std::ios::binary | std::ios::trunc) << bytes;
+}
+
+inline void RemoveStoreFiles(const std::string& utf8) {
+  std::error_code ignored;
+  std::filesystem::remove_all(PathOf(utf8), ignored);
+  std::filesystem::remove_all(PathOf(utf8 + ".tmp"), ignored);
+}
+
+}  // namespace testing_support
+}  // namespace heartbeat
+}  // namespace firebase
+
+#endif  // FIREBASE_APP_HEARTBEAT_TEST_SUPPORT_H_
