@@ -1,0 +1,202 @@
+#include "firebase/app/heartbeat_controller.h"
+
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "firebase/app/app.h"
+#include "firebase/app/date_provider.h"
+#include "firebase/app/heartbeat_storage.h"
+#include "firebase/app/heartbeat_test_support.h"
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+
+namespace firebase {
+namespace heartbeat {
+namespace {
+
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+using testing::IsEmpty;
+using testing_support::ReadWholeFile;
+using testing_support::RecordingLogger;
+using testing_support::RemoveStoreFiles;
+using testing_support::UniqueAppKey;
+using testing_support::WriteWholeFile;
+
+namespace fs = std::filesystem;
+
+// A settable "today" that remembers which thread asked last.
+class FakeDateProvider final : public DateProvider {
+ public:
+  explicit FakeDateProvider(std::string today) : today_(std::move(today)) {}
+
+  std::string GetDate() const override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    caller_ = std::this_thread::get_id();
+    return today_;
+  }
+  void set_today(std::string today) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    today_ = std::move(today);
+  }
+  std::thread::id caller() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return caller_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::string today_;
+  mutable std::thread::id caller_;
+};
+
+class HeartbeatControllerTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    // The user agent is process-wide; each test starts from a known one.
+    App::RegisterLibrary("corvane-heartbeat-test", "1");
+    key_ = UniqueAppKey("controller");
+    store_ = std::make_unique<HeartbeatStorage>(key_, &logger_);
+  }
+  void TearDown() override { RemoveStoreFiles(store_->path()); }
+
+  HeartbeatController MakeController() {
+    return HeartbeatController(key_, &logger_, dates_);
+  }
+
+  StoredHeartbeats Stored() {
+    StoredHeartbeats stored;
+    EXPECT_TRUE(store_->ReadHeartbeats(stored));
+    return stored;
+  }
+
+  RecordingLogger logger_;
+  FakeDateProvider dates_{"2024-03-01"};
+  std::string key_;
+  // A second view of the controller's store, to prepare and inspect it.
+  std::unique_ptr<HeartbeatStorage> store_;
+};
+
+TEST_F(HeartbeatControllerTest, OneDatePerDayAcrossRestarts) {
+  const std::string agent = App::GetUserAgent();
+  {
+    HeartbeatController controller = MakeController();
+    controller.LogHeartbeatStep();
+    controller.LogHeartbeatStep();
+  }
+  {
+    HeartbeatController restarted = MakeController();  // a second run, same day
+    restarted.LogHeartbeatStep();
+  }
+  const StoredHeartbeats stored = Stored();
+  EXPECT_EQ(stored.last_logged_date, "2024-03-01");
+  EXPECT_EQ(stored.heartbeats.size(), 1u);
+  EXPECT_THAT(stored.heartbeats.at(agent), ElementsAre("2024-03-01"));
+  EXPECT_THAT(logger_.TakeMessages(), IsEmpty());
+}
+
+TEST_F(HeartbeatControllerTest, KeepsTheThirtyMostRecentDates) {
+  HeartbeatController controller = MakeController();
+  std::vector<std::string> days;
+  for (int day = 0; day < 31; ++day) {
+    days.push_back(UtcDateFromSeconds(1704067200 + day * 86400));  // from 2024-01-01
+    dates_.set_today(days.back());
+    controller.LogHeartbeatStep();
+  }
+  const StoredHeartbeats stored = Stored();
+  EXPECT_EQ(stored.last_logged_date, "2024-01-31");
+  EXPECT_THAT(stored.heartbeats.at(App::GetUserAgent()),
+              ElementsAreArray(days.begin() + 1, days.end()));
+}
+
+TEST_F(HeartbeatControllerTest, ClockSetBackWritesNothingAndCachesTheStoredDate) {
+  StoredHeartbeats later;
+  later.last_logged_date = "2024-05-01";
+  later.heartbeats["older/agent"] = {"2024-05-01"};
+  ASSERT_TRUE(store_->WriteHeartbeats(later));
+  const std::string bytes = ReadWholeFile(store_->path());
+
+  HeartbeatController controller = MakeController();
+  controller.LogHeartbeatStep();
+  EXPECT_EQ(ReadWholeFile(store_->path()), bytes);
+
+  // The stored date is now cached: even with the store emptied, a day before
+  // it is not recorded, while the day after it is.
+  ASSERT_TRUE(store_->WriteHeartbeats(StoredHeartbeats{}));
+  dates_.set_today("2024-04-30");
+  controller.LogHeartbeatStep();
+  EXPECT_EQ(Stored(), StoredHeartbeats{});
+  dates_.set_today("2024-05-02");
+  controller.LogHeartbeatStep();
+  EXPECT_EQ(Stored().last_logged_date, "2024-05-02");
+}
+
+TEST_F(HeartbeatControllerTest, OnlyTheFirstUserAgentOfTheDayIsRecorded) {
+  const std::string first = App::GetUserAgent();
+  {
+    HeartbeatController controller = MakeController();
+    controller.LogHeartbeatStep();
+  }
+  App::RegisterLibrary("corvane-heartbeat-test", "2");
+  const std::string second = App::GetUserAgent();
+  ASSERT_NE(first, second);
+  HeartbeatController restarted = MakeController();
+  restarted.LogHeartbeatStep();
+  EXPECT_EQ(Stored().heartbeats.count(second), 0u);
+
+  dates_.set_today("2024-03-02");
+  restarted.LogHeartbeatStep();
+  const StoredHeartbeats stored = Stored();
+  EXPECT_THAT(stored.heartbeats.at(first), ElementsAre("2024-03-01"));
+  EXPECT_THAT(stored.heartbeats.at(second), ElementsAre("2024-03-02"));
+}
+
+TEST_F(HeartbeatControllerTest, UnreadableStoreIsLeftAlone) {
+  const std::string oversized(HeartbeatStorage::kMaxFileSize + 1, '\0');
+  WriteWholeFile(store_->path(), oversized);
+  HeartbeatController controller = MakeController();
+  controller.LogHeartbeatStep();
+  EXPECT_EQ(ReadWholeFile(store_->path()), oversized);
+  EXPECT_THAT(logger_.TakeMessages(),
+              ElementsAre("ERROR: '" + store_->path() + "' is too large to read."));
+}
+
+TEST_F(HeartbeatControllerTest, DamagedStoreIsReplacedByTodayAlone) {
+  WriteWholeFile(store_->path(), "not a heartbeat store at all");
+  HeartbeatController controller = MakeController();
+  controller.LogHeartbeatStep();
+  StoredHeartbeats expected;
+  expected.last_logged_date = "2024-03-01";
+  expected.heartbeats[App::GetUserAgent()] = {"2024-03-01"};
+  EXPECT_EQ(Stored(), expected);
+}
+
+TEST_F(HeartbeatControllerTest, FailedWriteIsRetriedByTheNextStep) {
+  HeartbeatController controller = MakeController();
+  const fs::path blocker = fs::u8path(store_->path() + ".tmp");
+  fs::create_directory(blocker);
+  controller.LogHeartbeatStep();
+  EXPECT_EQ(Stored(), StoredHeartbeats{});
+  EXPECT_EQ(logger_.TakeMessages().size(), 1u);
+
+  fs::remove(blocker);
+  controller.LogHeartbeatStep();  // same day: not taken as already stored
+  EXPECT_EQ(Stored().last_logged_date, "2024-03-01");
+}
+
+TEST_F(HeartbeatControllerTest, LogHeartbeatWorksOnTheSchedulerThread) {
+  {
+    HeartbeatController controller = MakeController();
+    controller.LogHeartbeat();
+    // Destruction ends the worker only after the due step has run.
+  }
+  EXPECT_NE(dates_.caller(), std::thread::id());
+  EXPECT_NE(dates_.caller(), std::this_thread::get_id());
+  EXPECT_EQ(Stored().last_logged_date, "2024-03-01");
+}
+
+}  // namespace
+}  // namespace heartbeat
+}  // namespace firebase
