@@ -208,6 +208,19 @@ TEST(ParseJsonConfigTest, DeeplyNestedUnknownValuesAreRejectedNotOverflowed) {
   EXPECT_NE(log.Stop().find("ERROR: Failed to parse Firebase config: "), std::string::npos);
 }
 
+TEST(ParseJsonConfigTest, EveryTruncationOfAConfigIsRejectedCleanly) {
+  const std::string full = kFullConfig;
+  for (size_t length = 0; length < full.size(); ++length) {
+    const std::string cut = full.substr(0, length);
+    AppOptions options;
+    testing::internal::CaptureStdout();
+    const bool parsed = ParseJsonConfig(cut.c_str(), options);
+    const std::string log = testing::internal::GetCapturedStdout();
+    ASSERT_FALSE(parsed) << cut;
+    ASSERT_NE(log.find("ERROR: Failed to parse Firebase config: "), std::string::npos) << cut;
+  }
+}
+
 class ConfigFileTest : public testing::Test {
  protected:
   TempWorkingDirectory directory_;
