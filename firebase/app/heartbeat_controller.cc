@@ -13,7 +13,11 @@ HeartbeatController::HeartbeatController(const std::string& app_key, LoggerBase*
       scheduler_(std::make_unique<scheduler::Scheduler>()),
       date_provider_(date_provider) {}
 
-HeartbeatController::~HeartbeatController() = default;
+HeartbeatController::~HeartbeatController() {
+  // Join the worker before any member goes: a step that is already due still
+  // runs during the join and uses the cache and the storage.
+  scheduler_.reset();
+}
 
 void HeartbeatController::LogHeartbeat() {
   // The scheduler is destroyed with the controller and joins its worker

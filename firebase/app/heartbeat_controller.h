@@ -51,7 +51,7 @@ class HeartbeatController {
 
  private:
   HeartbeatStorage storage_;
-  // Declared after the storage so that it is destroyed first.
+  // Ended first of all members, by the destructor.
   std::unique_ptr<scheduler::Scheduler> scheduler_;
   const DateProvider& date_provider_;
   // Date of the last heartbeat known to be stored; touched only by steps.
