@@ -2,7 +2,8 @@
 
 #include <cstdint>
 #include <map>
-#include <memory>
+#include <tuple>
+#include <utility>
 
 #include "firebase/app/app.h"
 #include "firebase/app/library_registry.h"
@@ -12,8 +13,11 @@
 namespace firebase {
 namespace {
 
+// One registered app with its own logger, which lets every level through to
+// the process-wide filter.
 struct AppEntry {
-  explicit AppEntry(App* entry_app) : app(entry_app), logger(&GetSystemLogger(), LogLevel::Verbose) {}
+  explicit AppEntry(App* entry_app)
+      : app(entry_app), logger(&GetSystemLogger(), LogLevel::Verbose) {}
 
   App* app;  // not owned
   Logger logger;
