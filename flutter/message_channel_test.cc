@@ -1,0 +1,108 @@
+#include "flutter/message_channel.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "flutter/encodable_value.h"
+#include "flutter/engine_project.h"
+#include "flutter/flutter_engine.h"
+#include "flutter/standard_message_codec.h"
+#include "stand_in_engine/dart_side.h"
+
+namespace flutter {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// A codec that can produce no value: the branch the standard codec never
+// takes.
+class UndecodableCodec : public MessageCodec<EncodableValue> {
+ protected:
+  std::unique_ptr<EncodableValue> DecodeMessageInternal(const uint8_t*, size_t) const override {
+    return nullptr;
+  }
+  std::unique_ptr<std::vector<uint8_t>> EncodeMessageInternal(const EncodableValue&) const override {
+    return std::make_unique<std::vector<uint8_t>>();
+  }
+};
+
+class MessageChannelTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    stand_in::ResetDartSide();
+    engine_ = std::make_unique<FlutterEngine>(EngineProject(L"data"));
+  }
+  void TearDown() override {
+    engine_.reset();
+    stand_in::ResetDartSide();
+  }
+
+  const StandardMessageCodec& codec() { return StandardMessageCodec::GetInstance(nullptr); }
+
+  Bytes Encode(const EncodableValue& value) { return *codec().EncodeMessage(value); }
+
+  std::unique_ptr<FlutterEngine> engine_;
+};
+
+TEST_F(MessageChannelTest, DecodesTheMessageAndEncodesTheAnswer) {
+  EncodableValue received;
+  {
+    // The channel object may go: the handler stays with the messenger.
+    MessageChannel channel(engine_->messenger(), "typed", &codec());
+    channel.SetValueHandler([&](const EncodableValue& message, const ValueReply& reply) {
+      received = message;
+      reply(EncodableValue(std::string("pong")));
+    });
+  }
+  EncodableValue request(ValueList{EncodableValue(int32_t{7}), EncodableValue(std::string("ping"))});
+
+  auto response = stand_in::DeliverMessage("typed", Encode(request));
+
+  ASSERT_NE(response, nullptr);
+  EXPECT_EQ(received, request);
+  EXPECT_EQ(response->bytes(), Encode(EncodableValue(std::string("pong"))));
+}
+
+TEST_F(MessageChannelTest, HandlerMayAnswerAfterItReturns) {
+  ValueReply kept;
+  MessageChannel channel(engine_->messenger(), "later", &codec());
+  channel.SetValueHandler(
+      [&](const EncodableValue&, const ValueReply& reply) { kept = reply; });
+
+  auto response = stand_in::DeliverMessage("later", Encode(EncodableValue()));
+  ASSERT_FALSE(response->answered());
+  kept(EncodableValue(true));
+
+  EXPECT_EQ(response->bytes(), Encode(EncodableValue(true)));
+}
+
+TEST_F(MessageChannelTest, UndecodableMessageGetsAnEmptyAnswerAndNoHandlerCall) {
+  UndecodableCodec undecodable;
+  bool handled = false;
+  MessageChannel channel(engine_->messenger(), "garbled", &undecodable);
+  channel.SetValueHandler([&](const EncodableValue&, const ValueReply&) { handled = true; });
+
+  ::testing::internal::CaptureStderr();
+  auto response = stand_in::DeliverMessage("garbled", {0xFF});
+  std::string errors = ::testing::internal::GetCapturedStderr();
+
+  EXPECT_FALSE(handled);
+  EXPECT_EQ(errors, "Unable to decode message on channel garbled\n");
+  ASSERT_NE(response, nullptr);
+  EXPECT_TRUE(response->answered());
+  EXPECT_TRUE(response->bytes().empty());
+}
+
+TEST_F(MessageChannelTest, EmptyHandlerUninstalls) {
+  MessageChannel channel(engine_->messenger(), "gone", &codec());
+  channel.SetValueHandler([](const EncodableValue&, const ValueReply&) {});
+  channel.SetValueHandler(nullptr);
+
+  EXPECT_FALSE(stand_in::CallbackOn("gone").registered);
+}
+
+}  // namespace
+}  // namespace flutter
