@@ -1,0 +1,46 @@
+#ifndef STAND_IN_ENGINE_PLATFORM_H_
+#define STAND_IN_ENGINE_PLATFORM_H_
+
+// The stand-in engine's platform seam: the view's window, the monitor DPI and
+// the way the run loop reaches the platform thread. platform_windows.cc holds
+// the Win32 side, platform_posix.cc the headless one. Platform thread only,
+// except WakePlatformThread.
+
+#include <chrono>
+#include <string>
+
+#include "flutter/flutter_windows.h"
+
+namespace stand_in {
+
+// A task was queued (run_loop.h): make the platform thread run it. On Windows
+// this posts a message that the thread's message loop dispatches. Any thread.
+void WakePlatformThread();
+
+// Dispatches the thread's pending window messages (nothing natively). Returns
+// false when it met the quit message, which it leaves in the queue.
+bool DispatchPendingWindowMessages();
+
+// Blocks until there is work (a queued task, a window message) or `timeout`
+// passes.
+void WaitForWork(std::chrono::milliseconds timeout);
+
+// The view's window: a child window of the engine's own, until the host
+// makes it a child of its window. Null when it cannot be created.
+HWND CreateViewWindow(int width, int height);
+void DestroyViewWindow(HWND view);
+
+// Shows `status` (UTF-8, lines separated by '\n') in the view, below the
+// application's name (the title of the view's top-level window).
+void ShowViewStatus(HWND view, const std::string& status);
+
+// Closes the top-level window that holds the view, as a user would (posted
+// WM_CLOSE). Returns false, closing nothing, when no host window holds it.
+bool CloseHostWindow(HWND view);
+
+// The monitor's effective DPI; 96 when it cannot be read (always natively).
+UINT MonitorDpi(HMONITOR monitor);
+
+}  // namespace stand_in
+
+#endif  // STAND_IN_ENGINE_PLATFORM_H_

@@ -1,0 +1,173 @@
+// Win32 side of the stand-in engine: a hidden top-level window of the
+// engine's own, which receives the run loop's wake messages and parents each
+// view until the host reparents it (SetParent), and the view windows, which
+// paint the application's name and the Dart side's progress.
+#include <shellscalingapi.h>
+#include <windows.h>
+
+#include <atomic>
+#include <string>
+
+#include "stand_in_engine/platform.h"
+#include "stand_in_engine/run_loop.h"
+
+namespace stand_in {
+namespace {
+
+constexpr wchar_t kEngineWindowClass[] = L"CORVANE_STAND_IN_ENGINE_WINDOW";
+constexpr wchar_t kViewWindowClass[] = L"CORVANE_STAND_IN_ENGINE_VIEW";
+constexpr UINT kRunTasksMessage = WM_APP + 1;
+
+// Process-lifetime: the engine window is made on first use on the platform
+// thread and never destroyed; other threads only read the handle to post to it.
+std::atomic<HWND> engine_window{nullptr};
+std::atomic<bool> wake_posted{false};
+
+void PostWake(HWND window) {
+  if (!wake_posted.exchange(true)) PostMessageW(window, kRunTasksMessage, 0, 0);
+}
+
+LRESULT CALLBACK EngineWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == kRunTasksMessage) {
+    wake_posted = false;
+    RunQueuedTasks();
+    return 0;
+  }
+  return DefWindowProcW(window, message, wparam, lparam);
+}
+
+std::wstring Utf8ToWide(const std::string& text) {
+  if (text.empty()) return std::wstring();
+  int count = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  if (count <= 0) return std::wstring();
+  std::wstring wide(static_cast<size_t>(count), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), count);
+  return wide;
+}
+
+// The status text lives with the window: GWLP_USERDATA holds a heap string,
+// freed when the window goes.
+std::wstring* StatusOf(HWND view) {
+  return reinterpret_cast<std::wstring*>(GetWindowLongPtrW(view, GWLP_USERDATA));
+}
+
+void Paint(HWND view) {
+  PAINTSTRUCT paint;
+  HDC dc = BeginPaint(view, &paint);
+  RECT area;
+  GetClientRect(view, &area);
+  FillRect(dc, &area, reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+
+  HWND root = GetAncestor(view, GA_ROOT);
+  wchar_t title[256] = L"";
+  if (root != nullptr && root != engine_window.load()) GetWindowTextW(root, title, 256);
+  std::wstring text = title[0] != L'\0' ? title : L"(not yet in a host window)";
+  text += L"\n\n";
+  if (std::wstring* status = StatusOf(view)) text += *status;
+
+  RECT margin = area;
+  InflateRect(&margin, -16, -16);
+  DrawTextW(dc, text.c_str(), -1, &margin, DT_LEFT | DT_TOP | DT_NOPREFIX | DT_WORDBREAK);
+  EndPaint(view, &paint);
+}
+
+LRESULT CALLBACK ViewWindowProc(HWND view, UINT message, WPARAM wparam, LPARAM lparam) {
+  switch (message) {
+    case WM_PAINT:
+      Paint(view);
+      return 0;
+    case WM_NCDESTROY:
+      delete StatusOf(view);
+      SetWindowLongPtrW(view, GWLP_USERDATA, 0);
+      break;
+    default:
+      break;
+  }
+  return DefWindowProcW(view, message, wparam, lparam);
+}
+
+void RegisterWindowClass(const wchar_t* name, WNDPROC procedure) {
+  WNDCLASSW window_class{};
+  window_class.style = CS_HREDRAW | CS_VREDRAW;
+  window_class.lpfnWndProc = procedure;
+  window_class.hInstance = GetModuleHandleW(nullptr);
+  window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  window_class.lpszClassName = name;
+  RegisterClassW(&window_class);
+}
+
+HWND EngineWindow() {
+  HWND window = engine_window.load();
+  if (window != nullptr) return window;
+  RegisterWindowClass(kEngineWindowClass, EngineWindowProc);
+  RegisterWindowClass(kViewWindowClass, ViewWindowProc);
+  window = CreateWindowExW(0, kEngineWindowClass, L"Corvane stand-in engine", WS_OVERLAPPED, 0, 0,
+                           0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  engine_window = window;
+  // Tasks posted before the window existed still need their wake.
+  if (window != nullptr && HasQueuedTasks()) PostWake(window);
+  return window;
+}
+
+}  // namespace
+
+void WakePlatformThread() {
+  if (HWND window = engine_window.load()) PostWake(window);
+}
+
+bool DispatchPendingWindowMessages() {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      PostQuitMessage(static_cast<int>(message.wParam));
+      return false;
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return true;
+}
+
+void WaitForWork(std::chrono::milliseconds timeout) {
+  if (HasQueuedTasks()) return;
+  MsgWaitForMultipleObjectsEx(0, nullptr, static_cast<DWORD>(timeout.count()), QS_ALLINPUT,
+                              MWMO_INPUTAVAILABLE);
+}
+
+HWND CreateViewWindow(int width, int height) {
+  HWND parent = EngineWindow();
+  if (parent == nullptr) return nullptr;
+  HWND view = CreateWindowExW(0, kViewWindowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0,
+                              0, width, height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (view != nullptr) SetWindowLongPtrW(view, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new std::wstring));
+  return view;
+}
+
+void DestroyViewWindow(HWND view) {
+  // The host may have destroyed it already with its own window.
+  if (IsWindow(view)) DestroyWindow(view);
+}
+
+void ShowViewStatus(HWND view, const std::string& status) {
+  if (!IsWindow(view)) return;
+  if (std::wstring* text = StatusOf(view)) *text = Utf8ToWide(status);
+  InvalidateRect(view, nullptr, TRUE);
+}
+
+bool CloseHostWindow(HWND view) {
+  if (!IsWindow(view)) return false;
+  HWND root = GetAncestor(view, GA_ROOT);
+  if (root == nullptr || root == engine_window.load()) return false;
+  return PostMessageW(root, WM_CLOSE, 0, 0) != 0;
+}
+
+UINT MonitorDpi(HMONITOR monitor) {
+  UINT dpi_x = 0;
+  UINT dpi_y = 0;
+  if (FAILED(GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI, &dpi_x, &dpi_y)) || dpi_x == 0) return 96;
+  return dpi_x;
+}
+
+}  // namespace stand_in

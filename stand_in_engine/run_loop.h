@@ -1,0 +1,29 @@
+#ifndef STAND_IN_ENGINE_RUN_LOOP_H_
+#define STAND_IN_ENGINE_RUN_LOOP_H_
+
+// The stand-in engine's run loop: one process-wide queue of tasks that run on
+// the platform thread, in the order they were posted. On Windows a posted
+// task wakes the thread's message queue (the host's GetMessageW loop runs
+// it); natively the host pumps explicitly (dart_side.h).
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+
+namespace stand_in {
+
+// Queues `task` for the platform thread. Any thread.
+void PostTask(std::function<void()> task);
+
+// Runs the tasks queued before the call (tasks they post wait for the next
+// pass); returns how many ran. Platform thread.
+size_t RunQueuedTasks();
+
+bool HasQueuedTasks();  // any thread
+
+// Blocks until a task is queued or `timeout` passes. Any thread.
+void WaitForQueuedTask(std::chrono::milliseconds timeout);
+
+}  // namespace stand_in
+
+#endif  // STAND_IN_ENGINE_RUN_LOOP_H_

@@ -1,0 +1,170 @@
+#include "stand_in_engine/session_player.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <utility>
+
+#include "stand_in_engine/dart_side_serializer.h"
+#include "stand_in_engine/engine_state.h"
+#include "stand_in_engine/platform.h"
+#include "stand_in_engine/run_loop.h"
+#include "stand_in_engine/value_notation.h"
+#include "stand_in_engine/wide_text.h"
+
+namespace stand_in {
+namespace {
+
+constexpr char kSessionArgument[] = "--session=";
+constexpr char kDefaultSessionFile[] = "session.txt";
+
+void PrintLine(const std::string& line) {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+std::string Hex(const std::vector<uint8_t>& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  for (uint8_t byte : bytes) {
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 0xF];
+  }
+  return hex;
+}
+
+// "reply CHANNEL hex:BYTES = VALUE", or "= (empty)" for an empty reply.
+std::string ReplyLine(const std::string& channel, const std::vector<uint8_t>& reply) {
+  std::string line = "reply " + channel + " hex:" + Hex(reply) + " = ";
+  if (reply.empty()) return line + "(empty)";
+  return line + PrintValue(*DartSideCodec().DecodeMessage(reply.data(), reply.size()));
+}
+
+// The session file named by "--session=" (the last one given wins), or the
+// default file in the assets folder; `explicit_file` tells which.
+std::filesystem::path SessionPath(const EngineProperties& properties, bool* explicit_file) {
+  *explicit_file = false;
+  std::string named;
+  for (const std::string& argument : properties.dart_entrypoint_arguments) {
+    if (argument.rfind(kSessionArgument, 0) == 0) {
+      named = argument.substr(sizeof(kSessionArgument) - 1);
+      *explicit_file = true;
+    }
+  }
+  if (*explicit_file) return std::filesystem::u8path(named);
+  return std::filesystem::u8path(WideToUtf8(properties.assets_path)) / kDefaultSessionFile;
+}
+
+}  // namespace
+
+SessionPlayer::SessionPlayer(std::weak_ptr<FlutterDesktopEngine> engine) : engine_(std::move(engine)) {
+  auto running = engine_.lock();
+  flutter::ValueList arguments;
+  for (const std::string& argument : running->properties.dart_entrypoint_arguments) {
+    arguments.emplace_back(argument);
+  }
+  PrintLine("dart args " + PrintValue(flutter::EncodableValue(arguments)));
+}
+
+void SessionPlayer::OnFrame() {
+  if (state_ == SessionState::kNotStarted) Start();
+}
+
+void SessionPlayer::Start() {
+  auto engine = engine_.lock();
+  bool explicit_file = false;
+  std::filesystem::path path = SessionPath(engine->properties, &explicit_file);
+  file_name_ = path.u8string();
+  std::ifstream file(path, std::ios::binary);
+  if (!file) {
+    if (explicit_file) return Fail("cannot read the session file");
+    state_ = SessionState::kIdle;
+    ShowStatus("Dart side: no session, idling");
+    return;
+  }
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (file.bad()) return Fail("cannot read the session file");
+  std::string error;
+  if (!ParseSessionScript(text, &script_, &error)) return Fail(error);
+  state_ = SessionState::kRunning;
+  std::weak_ptr<FlutterDesktopEngine> weak_engine = engine_;
+  PostTask([weak_engine] {
+    if (auto live = weak_engine.lock()) live->session->RunNextStep();
+  });
+}
+
+void SessionPlayer::RunNextStep() {
+  if (state_ != SessionState::kRunning) return;
+  if (next_step_ >= script_.steps.size()) return Finish(false);
+  const SessionStep& step = script_.steps[next_step_];
+  if (step.kind == SessionStep::Kind::kClose) return Finish(true);
+
+  ShowStatus("send " + step.channel + ", waiting for its reply");
+  auto engine = engine_.lock();
+  std::weak_ptr<FlutterDesktopEngine> weak_engine = engine_;
+  auto sink = [weak_engine](const uint8_t* data, size_t size) {
+    std::vector<uint8_t> reply;
+    if (data != nullptr) reply.assign(data, data + size);
+    // The reply may come on any thread; the session moves on in the run loop.
+    PostTask([weak_engine, reply] {
+      if (auto live = weak_engine.lock()) live->session->OnReply(reply);
+    });
+  };
+  if (!DeliverToCallback(engine->messenger, step.channel, step.message.data(), step.message.size(),
+                         sink)) {
+    Fail("line " + std::to_string(step.line) + ": no native handler on channel " + step.channel);
+  }
+}
+
+void SessionPlayer::OnReply(const std::vector<uint8_t>& reply) {
+  if (state_ != SessionState::kRunning) return;
+  const SessionStep& step = script_.steps[next_step_];
+  last_reply_ = ReplyLine(step.channel, reply);
+  PrintLine(last_reply_);
+  ++next_step_;
+  ShowStatus("reply received");
+  std::weak_ptr<FlutterDesktopEngine> weak_engine = engine_;
+  PostTask([weak_engine] {
+    if (auto live = weak_engine.lock()) live->session->RunNextStep();
+  });
+}
+
+void SessionPlayer::Finish(bool close_window) {
+  state_ = SessionState::kFinished;
+  ShowStatus(close_window ? "Dart side: session closed" : "Dart side: session done");
+  if (close_window) CloseHostWindow(ViewWindow());
+}
+
+void SessionPlayer::Fail(const std::string& what) {
+  state_ = SessionState::kFailed;
+  std::string message = "dart session " + file_name_ + ": " + what;
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::fflush(stderr);
+  ShowStatus("Dart side: session failed\n" + message);
+  CloseHostWindow(ViewWindow());
+}
+
+void SessionPlayer::ShowStatus(const std::string& activity) {
+  HWND view = ViewWindow();
+  if (view == nullptr) return;
+  std::string status;
+  if (!script_.steps.empty()) {
+    size_t shown = next_step_ < script_.steps.size() ? next_step_ + 1 : script_.steps.size();
+    status = "Dart side: step " + std::to_string(shown) + " of " + std::to_string(script_.steps.size()) +
+             "\n";
+  }
+  status += activity;
+  if (!last_reply_.empty()) status += "\n\nlast " + last_reply_;
+  ShowViewStatus(view, status);
+}
+
+HWND SessionPlayer::ViewWindow() const {
+  auto engine = engine_.lock();
+  if (engine == nullptr || engine->controller == nullptr) return nullptr;
+  return engine->controller->view.window;
+}
+
+}  // namespace stand_in

@@ -1,0 +1,61 @@
+#ifndef STAND_IN_ENGINE_SESSION_PLAYER_H_
+#define STAND_IN_ENGINE_SESSION_PLAYER_H_
+
+// The stand-in's Dart side on one running engine. When the engine starts in a
+// view it prints the entry-point arguments it received ("dart args [...]" on
+// standard output); after the first frame it plays its session file:
+//
+//   - the file is the entry-point argument "--session=PATH" when given (UTF-8,
+//     relative to the working directory), else "session.txt" in the assets
+//     folder; without a file there (and no "--session=") the Dart side idles;
+//   - each send is delivered to the native callback of its channel; when the
+//     reply comes (from any thread) the line "reply CHANNEL hex:BYTES = VALUE"
+//     goes to standard output, and the next step runs from the run loop;
+//   - close, or the end of the steps, finishes the session; on Windows close
+//     also closes the host's top-level window (posted WM_CLOSE);
+//   - a file that cannot be read or parsed, or a send to a channel without a
+//     native callback, prints "dart session FILE: ..." on standard error and
+//     fails the session; on Windows the host window is then closed as by close.
+//
+// Owned by the engine; platform thread.
+
+#include <memory>
+#include <string>
+
+#include "stand_in_engine/dart_side.h"
+#include "stand_in_engine/session_script.h"
+
+struct FlutterDesktopEngine;
+
+namespace stand_in {
+
+class SessionPlayer {
+ public:
+  // Prints the entry-point arguments of `engine`.
+  explicit SessionPlayer(std::weak_ptr<FlutterDesktopEngine> engine);
+
+  // A frame was drawn; the first one starts the session.
+  void OnFrame();
+
+  SessionState state() const { return state_; }
+
+ private:
+  void Start();
+  void RunNextStep();
+  void OnReply(const std::vector<uint8_t>& reply);
+  void Finish(bool close_window);
+  void Fail(const std::string& what);
+  void ShowStatus(const std::string& activity);
+  HWND ViewWindow() const;
+
+  std::weak_ptr<FlutterDesktopEngine> engine_;
+  SessionState state_ = SessionState::kNotStarted;
+  std::string file_name_;
+  SessionScript script_;
+  size_t next_step_ = 0;
+  std::string last_reply_;
+};
+
+}  // namespace stand_in
+
+#endif  // STAND_IN_ENGINE_SESSION_PLAYER_H_
