@@ -1,0 +1,243 @@
+#include "firebase/app/scheduler.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "firebase/app/callback.h"
+#include "gtest/gtest.h"
+
+namespace firebase {
+namespace scheduler {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// Upper bound that only catches a hang or a missed wake-up.
+constexpr milliseconds kHang(10000);
+
+// Names of the runs, in the order the worker made them.
+class RunLog {
+ public:
+  std::function<void()> Recorder(std::string name) {
+    return [this, name] { Add(name); };
+  }
+  void Add(const std::string& name) {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      runs_.push_back(name);
+    }
+    changed_.notify_all();
+  }
+  // Waits until at least `count` runs are logged; false after kHang.
+  bool WaitFor(size_t count) {
+    std::unique_lock<std::mutex> hold(lock_);
+    return changed_.wait_for(hold, kHang, [&] { return runs_.size() >= count; });
+  }
+  std::vector<std::string> Runs() {
+    std::lock_guard<std::mutex> hold(lock_);
+    return runs_;
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::vector<std::string> runs_;
+};
+
+using Runs = std::vector<std::string>;
+
+TEST(SchedulerTest, RequestsDueTogetherRunInTheOrderScheduled) {
+  RunLog log;
+  Scheduler scheduler;
+  scheduler.Schedule(log.Recorder("a"));
+  scheduler.Schedule(log.Recorder("b"));
+  scheduler.Schedule(log.Recorder("c"));
+  ASSERT_TRUE(log.WaitFor(3));
+  EXPECT_EQ(log.Runs(), (Runs{"a", "b", "c"}));
+}
+
+TEST(SchedulerTest, LaterDueTimeRunsLaterWhateverTheSchedulingOrder) {
+  RunLog log;
+  Scheduler scheduler;
+  scheduler.Schedule(log.Recorder("delayed"), 500);
+  scheduler.Schedule(log.Recorder("now"), 0);
+  ASSERT_TRUE(log.WaitFor(2));
+  EXPECT_EQ(log.Runs(), (Runs{"now", "delayed"}));
+}
+
+TEST(SchedulerTest, RunsOnlyOnceWithoutRepeatInterval) {
+  RunLog log;
+  Scheduler scheduler;
+  RequestStatusHandle handle = scheduler.Schedule(log.Recorder("once"));
+  EXPECT_FALSE(handle.IsRepeating());
+  ASSERT_TRUE(log.WaitFor(1));
+  // A later marker runs only after the worker is past any second run.
+  scheduler.Schedule(log.Recorder("marker"), 150);
+  ASSERT_TRUE(log.WaitFor(2));
+  EXPECT_EQ(log.Runs(), (Runs{"once", "marker"}));
+  EXPECT_TRUE(handle.IsTriggered());
+}
+
+// The next due time of a repeating request counts from the start of the pass
+// that ran it. The slow run schedules a competitor due 200 ms after its start:
+// counted from the pass, the repeat (due at +100) comes first; counted from
+// the run's end (+400) the competitor would.
+TEST(SchedulerTest, RepeatIsDueOneIntervalAfterThePassStarted) {
+  RunLog log;
+  Scheduler scheduler;
+  std::atomic<int> runs{0};
+  RequestStatusHandle repeating = scheduler.Schedule(
+      [&] {
+        int run = ++runs;
+        if (run == 1) scheduler.Schedule(log.Recorder("competitor"), 200);
+        if (run <= 2) std::this_thread::sleep_for(milliseconds(300));
+        log.Add("repeat " + std::to_string(run));
+      },
+      0, 100);
+  EXPECT_TRUE(repeating.IsRepeating());
+  ASSERT_TRUE(log.WaitFor(4));
+  repeating.Cancel();
+  Runs runs_seen = log.Runs();
+  runs_seen.resize(3);
+  EXPECT_EQ(runs_seen, (Runs{"repeat 1", "repeat 2", "competitor"}));
+}
+
+TEST(SchedulerTest, CancelledRequestNeverRunsAndRepeatsStop) {
+  RunLog log;
+  Scheduler scheduler;
+  RequestStatusHandle later = scheduler.Schedule(log.Recorder("cancelled"), 100);
+  later.Cancel();
+  RequestStatusHandle repeating = scheduler.Schedule(log.Recorder("tick"), 0, 10);
+  ASSERT_TRUE(log.WaitFor(2));
+  repeating.Cancel();  // waits for a run in progress, so none follows
+  size_t ticks = log.Runs().size();
+  scheduler.Schedule(log.Recorder("marker"), 200);
+  ASSERT_TRUE(log.WaitFor(ticks + 1));
+  Runs runs = log.Runs();
+  EXPECT_EQ(runs.size(), ticks + 1);
+  EXPECT_EQ(runs.back(), "marker");
+  for (size_t i = 0; i < ticks; ++i) EXPECT_EQ(runs[i], "tick");
+  EXPECT_FALSE(later.IsTriggered());
+}
+
+TEST(SchedulerTest, CallbacksMayScheduleMoreWork) {
+  RunLog log;
+  Scheduler scheduler;
+  scheduler.Schedule([&] {
+    log.Add("outer");
+    scheduler.Schedule(log.Recorder("inner"));
+  });
+  ASSERT_TRUE(log.WaitFor(2));
+  EXPECT_EQ(log.Runs(), (Runs{"outer", "inner"}));
+}
+
+TEST(SchedulerTest, CallbacksNeverOverlapAndKeepEachCallersOrder) {
+  constexpr int kThreads = 4;
+  constexpr int kRequests = 50;
+  RunLog log;
+  std::atomic<int> running{0};
+  std::atomic<bool> overlapped{false};
+  {
+    Scheduler scheduler;
+    std::vector<std::thread> callers;
+    for (int t = 0; t < kThreads; ++t) {
+      callers.emplace_back([&, t] {
+        for (int i = 0; i < kRequests; ++i) {
+          scheduler.Schedule([&, t, i] {
+            if (running.fetch_add(1) != 0) overlapped = true;
+            log.Add(std::to_string(t) + ":" + std::to_string(i));
+            running.fetch_sub(1);
+          });
+        }
+      });
+    }
+    for (auto& caller : callers) caller.join();
+    ASSERT_TRUE(log.WaitFor(kThreads * kRequests));
+  }
+  EXPECT_FALSE(overlapped);
+  int next[kThreads] = {};
+  for (const std::string& run : log.Runs()) {
+    int t = run[0] - '0';
+    EXPECT_EQ(run, std::to_string(t) + ":" + std::to_string(next[t]++));
+  }
+}
+
+TEST(SchedulerTest, DestructionDiscardsFarFutureRequestsPromptly) {
+  std::atomic<bool> ran{false};
+  auto start = Clock::now();
+  {
+    Scheduler scheduler;
+    scheduler.Schedule([&] { ran = true; }, 10000);
+    std::this_thread::sleep_for(milliseconds(20));  // let the worker sleep
+  }
+  EXPECT_LT(Clock::now() - start, milliseconds(5000));
+  EXPECT_FALSE(ran);
+}
+
+TEST(SchedulerTest, UnusedSchedulerIsDestroyedAtOnce) {
+  auto start = Clock::now();
+  { Scheduler scheduler; }
+  EXPECT_LT(Clock::now() - start, kHang);
+}
+
+TEST(SchedulerTest, RequestsAlreadyDueStillRunDuringDestruction) {
+  RunLog log;
+  std::mutex gate;
+  gate.lock();  // the first callback holds the worker until destruction began
+  std::atomic<bool> far_ran{false};
+  auto scheduler = std::make_unique<Scheduler>();
+  scheduler->Schedule([&] {
+    log.Add("blocker");
+    std::lock_guard<std::mutex> wait_for_gate(gate);
+  });
+  scheduler->Schedule(log.Recorder("due"));
+  scheduler->Schedule([&] { far_ran = true; }, 10000);
+  ASSERT_TRUE(log.WaitFor(1));
+
+  std::thread destroyer([&] { scheduler.reset(); });
+  std::this_thread::sleep_for(milliseconds(50));  // destruction is under way
+  gate.unlock();
+  destroyer.join();
+  EXPECT_EQ(log.Runs(), (Runs{"blocker", "due"}));
+  EXPECT_FALSE(far_ran);
+}
+
+// Delays beyond the 32-bit wait range must neither wrap to a short wait nor
+// wrap the due time around the clock.
+TEST(SchedulerTest, DelaysBeyondTheWaitRangeNeverFireEarly) {
+  RunLog log;
+  Scheduler scheduler;
+  scheduler.Schedule(log.Recorder("2^32 - 1"), 0xFFFFFFFFull);
+  scheduler.Schedule(log.Recorder("2^32"), 0x100000000ull);
+  scheduler.Schedule(log.Recorder("2^32 + 50"), 0x100000032ull);
+  scheduler.Schedule(log.Recorder("max"), UINT64_MAX);
+  scheduler.Schedule(log.Recorder("repeats never"), 0, UINT64_MAX);
+  scheduler.Schedule(log.Recorder("marker"), 300);
+  ASSERT_TRUE(log.WaitFor(2));
+  std::this_thread::sleep_for(milliseconds(200));
+  EXPECT_EQ(log.Runs(), (Runs{"repeats never", "marker"}));
+}
+
+TEST(CallbackTest, StdFunctionCallbackRunsItsCopyAndEmptyOneThrows) {
+  int calls = 0;
+  std::function<void()> function = [&] { ++calls; };
+  callback::CallbackStdFunction wrapped(function);
+  function = nullptr;
+  wrapped.Run();
+  wrapped.Run();
+  EXPECT_EQ(calls, 2);
+
+  callback::CallbackStdFunction empty{std::function<void()>()};
+  EXPECT_THROW(empty.Run(), std::bad_function_call);
+}
+
+}  // namespace
+}  // namespace scheduler
+}  // namespace firebase
