@@ -1,5 +1,6 @@
 #include "flutter/standard_codec_serializer.h"
 
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <utility>
@@ -49,17 +50,61 @@ size_t ReadSizeFrom(ByteStreamReader* stream) {
   return ReadNumber<uint32_t>(stream);
 }
 
-void WriteSizeTo(size_t size, ByteStreamWriter* stream) {
+// The size form into `out` (room for 5 bytes); returns the byte count.
+size_t EncodeSize(size_t size, uint8_t* out) {
   if (size < 254) {
-    stream->WriteByte(static_cast<uint8_t>(size));
-  } else if (size <= 0xffff) {
-    stream->WriteByte(254);
-    WriteNumber(static_cast<uint16_t>(size), stream);
-  } else {
-    stream->WriteByte(255);
-    WriteNumber(static_cast<uint32_t>(size), stream);
+    out[0] = static_cast<uint8_t>(size);
+    return 1;
   }
+  if (size <= 0xffff) {
+    const auto size16 = static_cast<uint16_t>(size);
+    out[0] = 254;
+    std::memcpy(out + 1, &size16, sizeof(size16));
+    return 3;
+  }
+  const auto size32 = static_cast<uint32_t>(size);
+  out[0] = 255;
+  std::memcpy(out + 1, &size32, sizeof(size32));
+  return 5;
 }
+
+void WriteSizeTo(size_t size, ByteStreamWriter* stream) {
+  uint8_t bytes[5];
+  stream->WriteBytes(bytes, EncodeSize(size, bytes));
+}
+
+// A tag followed by its size and, when small, its payload, handed to the
+// writer in one call: small values dominate real messages, and each writer
+// call is a virtual call that appends to a vector.
+class Header {
+ public:
+  explicit Header(uint8_t tag) { bytes_[length_++] = tag; }
+  Header& Size(size_t size) {
+    length_ += EncodeSize(size, bytes_ + length_);
+    return *this;
+  }
+  template <typename T>
+  Header& Number(T number) {
+    static_assert(sizeof(T) <= 8);
+    std::memcpy(bytes_ + length_, &number, sizeof(number));
+    length_ += sizeof(number);
+    return *this;
+  }
+  // Writes the header, then `payload`, joined when they fit together.
+  void WriteTo(ByteStreamWriter* stream, const uint8_t* payload = nullptr, size_t payload_length = 0) {
+    if (payload_length <= sizeof(bytes_) - length_) {
+      if (payload_length != 0) std::memcpy(bytes_ + length_, payload, payload_length);
+      stream->WriteBytes(bytes_, length_ + payload_length);
+      return;
+    }
+    stream->WriteBytes(bytes_, length_);
+    stream->WriteBytes(payload, payload_length);
+  }
+
+ private:
+  uint8_t bytes_[32];
+  size_t length_ = 0;
+};
 
 // Whether `count` items of at least `item_size` bytes each can still be
 // read. A count that cannot fit is refused before anything is allocated for
@@ -76,8 +121,7 @@ bool NothingLeft(const ByteStreamReader& stream) { return stream.BytesRemaining(
 // that both directions follow one rule.
 template <typename T>
 void WriteArray(uint8_t tag, const std::vector<T>& array, ByteStreamWriter* stream) {
-  stream->WriteByte(tag);
-  WriteSizeTo(array.size(), stream);
+  Header(tag).Size(array.size()).WriteTo(stream);
   if (sizeof(T) > 1) stream->WriteAlignment(sizeof(T));
   stream->WriteBytes(reinterpret_cast<const uint8_t*>(array.data()), array.size() * sizeof(T));
 }
@@ -135,12 +179,10 @@ void StandardCodecSerializer::WriteValue(const EncodableValue& value,
       stream->WriteByte(std::get<bool>(value) ? kTrue : kFalse);
       return;
     case 2:
-      stream->WriteByte(kInt32);
-      WriteNumber(std::get<int32_t>(value), stream);
+      Header(kInt32).Number(std::get<int32_t>(value)).WriteTo(stream);
       return;
     case 3:
-      stream->WriteByte(kInt64);
-      WriteNumber(std::get<int64_t>(value), stream);
+      Header(kInt64).Number(std::get<int64_t>(value)).WriteTo(stream);
       return;
     case 4:
       stream->WriteByte(kDouble);
@@ -149,9 +191,7 @@ void StandardCodecSerializer::WriteValue(const EncodableValue& value,
       return;
     case 5: {
       const auto& text = std::get<std::string>(value);
-      stream->WriteByte(kString);
-      WriteSizeTo(text.size(), stream);
-      stream->WriteBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+      Header(kString).Size(text.size()).WriteTo(stream, reinterpret_cast<const uint8_t*>(text.data()), text.size());
       return;
     }
     case 6:
@@ -168,15 +208,13 @@ void StandardCodecSerializer::WriteValue(const EncodableValue& value,
       return;
     case 10: {
       const auto& list = std::get<ValueList>(value);
-      stream->WriteByte(kList);
-      WriteSizeTo(list.size(), stream);
+      Header(kList).Size(list.size()).WriteTo(stream);
       for (const EncodableValue& element : list) WriteValue(element, stream);
       return;
     }
     case 11: {
       const auto& map = std::get<ValueMap>(value);
-      stream->WriteByte(kMap);
-      WriteSizeTo(map.size(), stream);
+      Header(kMap).Size(map.size()).WriteTo(stream);
       for (const auto& [key, entry_value] : map) {
         WriteValue(key, stream);
         WriteValue(entry_value, stream);
@@ -259,7 +297,7 @@ EncodableValue StandardCodecSerializer::ReadValueOfType(uint8_t type,
         EncodableValue key = ReadValue(stream);
         EncodableValue entry_value = ReadValue(stream);
         // On an equivalent key the first pair stays.
-        map.emplace(std::move(key), std::move(entry_value));
+        map.emplace_hint(map.end(), std::move(key), std::move(entry_value));
       }
       return EncodableValue(std::move(map));
     }
