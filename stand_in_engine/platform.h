@@ -7,6 +7,7 @@
 // except WakePlatformThread.
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 #include "flutter/flutter_windows.h"
@@ -16,6 +17,10 @@ namespace stand_in {
 // A task was queued (run_loop.h): make the platform thread run it. On Windows
 // this posts a message that the thread's message loop dispatches. Any thread.
 void WakePlatformThread();
+
+// A delayed task will be due after `delay`: make the platform thread run it
+// then (a timer on Windows; natively WaitForWork wakes for it). Platform thread.
+void WakePlatformThreadAfter(std::chrono::milliseconds delay);
 
 // Dispatches the thread's pending window messages (nothing natively). Returns
 // false when it met the quit message, which it leaves in the queue.
@@ -37,6 +42,11 @@ void ShowViewStatus(HWND view, const std::string& status);
 // Closes the top-level window that holds the view, as a user would (posted
 // WM_CLOSE). Returns false, closing nothing, when no host window holds it.
 bool CloseHostWindow(HWND view);
+
+// Starts `command_line` as a process of its own and does not wait for it
+// (Windows: CreateProcessW with the line as given; natively: /bin/sh -c).
+// Returns false with *error on failure.
+bool StartProcess(const std::string& command_line, long long* process_id, std::string* error);
 
 // The monitor's effective DPI; 96 when it cannot be read (always natively).
 UINT MonitorDpi(HMONITOR monitor);

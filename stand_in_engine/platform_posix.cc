@@ -1,9 +1,15 @@
 // Headless platform side: no windows. A view's window handle is the address
 // of a small object that keeps the status text, so it is unique and non-null.
+#include <spawn.h>
+
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "stand_in_engine/platform.h"
 #include "stand_in_engine/run_loop.h"
+
+extern char** environ;
 
 namespace stand_in {
 namespace {
@@ -15,6 +21,8 @@ struct HeadlessView {
 }  // namespace
 
 void WakePlatformThread() {}
+
+void WakePlatformThreadAfter(std::chrono::milliseconds) {}
 
 bool DispatchPendingWindowMessages() { return true; }
 
@@ -29,6 +37,21 @@ void ShowViewStatus(HWND view, const std::string& status) {
 }
 
 bool CloseHostWindow(HWND) { return false; }
+
+bool StartProcess(const std::string& command_line, long long* process_id, std::string* error) {
+  char shell[] = "/bin/sh";
+  char option[] = "-c";
+  std::string line = command_line;
+  char* arguments[] = {shell, option, line.data(), nullptr};
+  pid_t child = 0;
+  int failure = posix_spawn(&child, shell, nullptr, nullptr, arguments, environ);
+  if (failure != 0) {
+    *error = std::strerror(failure);
+    return false;
+  }
+  *process_id = child;
+  return true;
+}
 
 UINT MonitorDpi(HMONITOR) { return 96; }
 

@@ -10,6 +10,7 @@
 
 #include "stand_in_engine/platform.h"
 #include "stand_in_engine/run_loop.h"
+#include "stand_in_engine/wide_text.h"
 
 namespace stand_in {
 namespace {
@@ -33,16 +34,12 @@ LRESULT CALLBACK EngineWindowProc(HWND window, UINT message, WPARAM wparam, LPAR
     RunQueuedTasks();
     return 0;
   }
+  if (message == WM_TIMER) {  // a delayed task is due; each timer fires once
+    KillTimer(window, wparam);
+    RunQueuedTasks();
+    return 0;
+  }
   return DefWindowProcW(window, message, wparam, lparam);
-}
-
-std::wstring Utf8ToWide(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  int count = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  if (count <= 0) return std::wstring();
-  std::wstring wide(static_cast<size_t>(count), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), count);
-  return wide;
 }
 
 // The status text lives with the window: GWLP_USERDATA holds a heap string,
@@ -117,6 +114,11 @@ void WakePlatformThread() {
   if (HWND window = engine_window.load()) PostWake(window);
 }
 
+void WakePlatformThreadAfter(std::chrono::milliseconds delay) {
+  static UINT_PTR next_timer = 1;
+  if (HWND window = EngineWindow()) SetTimer(window, next_timer++, static_cast<UINT>(delay.count()), nullptr);
+}
+
 bool DispatchPendingWindowMessages() {
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -161,6 +163,22 @@ bool CloseHostWindow(HWND view) {
   HWND root = GetAncestor(view, GA_ROOT);
   if (root == nullptr || root == engine_window.load()) return false;
   return PostMessageW(root, WM_CLOSE, 0, 0) != 0;
+}
+
+bool StartProcess(const std::string& command_line, long long* process_id, std::string* error) {
+  std::wstring line = Utf8ToWide(command_line);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process)) {
+    *error = "CreateProcessW failed with error " + std::to_string(GetLastError());
+    return false;
+  }
+  *process_id = process.dwProcessId;
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return true;
 }
 
 UINT MonitorDpi(HMONITOR monitor) {

@@ -15,13 +15,17 @@ namespace stand_in {
 // Queues `task` for the platform thread. Any thread.
 void PostTask(std::function<void()> task);
 
-// Runs the tasks queued before the call (tasks they post wait for the next
+// Queues `task` to run once `delay` has passed. Platform thread.
+void PostDelayedTask(std::chrono::milliseconds delay, std::function<void()> task);
+
+// Runs the tasks queued before the call, and the delayed tasks that are due (tasks they post wait for the next
 // pass); returns how many ran. Platform thread.
 size_t RunQueuedTasks();
 
-bool HasQueuedTasks();  // any thread
+// Whether a task is queued or a delayed task is due. Any thread.
+bool HasQueuedTasks();
 
-// Blocks until a task is queued or `timeout` passes. Any thread.
+// Blocks until HasQueuedTasks() or `timeout` passes. Any thread.
 void WaitForQueuedTask(std::chrono::milliseconds timeout);
 
 }  // namespace stand_in

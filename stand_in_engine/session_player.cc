@@ -1,5 +1,6 @@
 #include "stand_in_engine/session_player.h"
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -101,6 +102,29 @@ void SessionPlayer::RunNextStep() {
   if (next_step_ >= script_.steps.size()) return Finish(false);
   const SessionStep& step = script_.steps[next_step_];
   if (step.kind == SessionStep::Kind::kClose) return Finish(true);
+  std::weak_ptr<FlutterDesktopEngine> next_engine = engine_;
+  auto go_on = [next_engine] {
+    if (auto live = next_engine.lock()) live->session->RunNextStep();
+  };
+  if (step.kind == SessionStep::Kind::kWait) {
+    ShowStatus("waiting " + std::to_string(step.milliseconds) + " ms");
+    ++next_step_;
+    PostDelayedTask(std::chrono::milliseconds(step.milliseconds), go_on);
+    return;
+  }
+  if (step.kind == SessionStep::Kind::kSpawn) {
+    long long process_id = 0;
+    std::string error;
+    if (!StartProcess(step.command_line, &process_id, &error)) {
+      return Fail("line " + std::to_string(step.line) + ": cannot start '" + step.command_line +
+                  "': " + error);
+    }
+    PrintLine("spawned pid " + std::to_string(process_id));
+    ++next_step_;
+    ShowStatus("started process " + std::to_string(process_id));
+    PostTask(go_on);
+    return;
+  }
 
   ShowStatus("send " + step.channel + ", waiting for its reply");
   auto engine = engine_.lock();

@@ -11,6 +11,8 @@
 //   - each send is delivered to the native callback of its channel; when the
 //     reply comes (from any thread) the line "reply CHANNEL hex:BYTES = VALUE"
 //     goes to standard output, and the next step runs from the run loop;
+//   - wait and spawn steps go on from the run loop ("spawned pid N" on
+//     standard output for spawn);
 //   - close, or the end of the steps, finishes the session; on Windows close
 //     also closes the host's top-level window (posted WM_CLOSE);
 //   - a file that cannot be read or parsed, or a send to a channel without a

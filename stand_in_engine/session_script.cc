@@ -41,9 +41,19 @@ class LineParser {
       if (position_ != line_.size()) return Fail("nothing may follow 'close'", error);
       return true;
     }
+    if (word == "wait") return ParseWait(step, error);
+    if (word == "spawn") {
+      step->kind = SessionStep::Kind::kSpawn;
+      SkipBlanks();
+      size_t end = line_.size();
+      while (end > position_ && IsBlank(line_[end - 1])) --end;
+      step->command_line = std::string(line_.substr(position_, end - position_));
+      if (step->command_line.empty()) return Fail("expected a command line after 'spawn'", error);
+      return true;
+    }
     if (word != "send") {
       position_ = word_start;
-      return Fail("unknown step '" + std::string(word) + "'; expected 'send' or 'close'", error);
+      return Fail("unknown step '" + std::string(word) + "'; expected 'send', 'wait', 'spawn' or 'close'", error);
     }
     step->kind = SessionStep::Kind::kSend;
     SkipBlanks();
@@ -81,6 +91,30 @@ class LineParser {
     size_t start = position_;
     while (position_ < line_.size() && !IsBlank(line_[position_])) ++position_;
     return line_.substr(start, position_ - start);
+  }
+
+  bool ParseWait(SessionStep* step, std::string* error) {
+    constexpr int kLongestWait = 3600000;
+    step->kind = SessionStep::Kind::kWait;
+    SkipBlanks();
+    size_t start = position_;
+    std::string_view digits = ReadToken();
+    long long milliseconds = 0;
+    for (char c : digits) {
+      if (c < '0' || c > '9' || milliseconds > kLongestWait) {
+        milliseconds = -1;
+        break;
+      }
+      milliseconds = milliseconds * 10 + (c - '0');
+    }
+    if (digits.empty() || milliseconds < 0 || milliseconds > kLongestWait) {
+      position_ = start;
+      return Fail("expected milliseconds from 0 to 3600000 after 'wait'", error);
+    }
+    SkipBlanks();
+    if (position_ != line_.size()) return Fail("nothing may follow the milliseconds", error);
+    step->milliseconds = static_cast<int>(milliseconds);
+    return true;
   }
 
   bool ParseHex(std::vector<uint8_t>* bytes, std::string* error) {

@@ -9,6 +9,10 @@
 //                        message bytes in hexadecimal (no blanks; "hex:"
 //                        alone is the empty message), or a value in the
 //                        notation of value_notation.h
+//   wait MILLISECONDS    let the run loop run on (the window stays live)
+//                        for that long, then go on (0 to 3600000)
+//   spawn COMMAND LINE   start a process with that command line and go on
+//                        without waiting for it; prints "spawned pid N"
 //   close                end the session
 //
 // The whole file is checked before anything is sent. Any thread.
@@ -21,11 +25,13 @@
 namespace stand_in {
 
 struct SessionStep {
-  enum class Kind { kSend, kClose };
+  enum class Kind { kSend, kWait, kSpawn, kClose };
   Kind kind = Kind::kClose;
   int line = 0;              // in the file, from 1
   std::string channel;       // kSend
   std::vector<uint8_t> message;  // kSend: the bytes to deliver
+  int milliseconds = 0;          // kWait
+  std::string command_line;      // kSpawn
 };
 
 struct SessionScript {
