@@ -236,10 +236,10 @@ TEST_F(HostApiTest, OnlyTheExactChannelNamesHaveHandlers) {
                                   &kSetDataCollection, &kSetResourceManagement, &kDelete}) {
     SCOPED_TRACE(*name);
     EXPECT_TRUE(stand_in::CallbackOn(*name).registered);
-    for (const std::string& near : {*name + ".", name->substr(0, name->size() - 1),
+    for (const std::string& near_name : {*name + ".", name->substr(0, name->size() - 1),
                                     " " + *name, *name + " "}) {
-      EXPECT_FALSE(stand_in::CallbackOn(near).registered) << near;
-      EXPECT_FALSE(Deliver(near, ValueList{"n", true}));
+      EXPECT_FALSE(stand_in::CallbackOn(near_name).registered) << near_name;
+      EXPECT_FALSE(Deliver(near_name, ValueList{"n", true}));
     }
   }
   EXPECT_THAT(api_.calls, ::testing::IsEmpty());

@@ -21,6 +21,10 @@ bool FlutterWindow::OnCreate() {
   flutter_controller_ = std::make_unique<flutter::FlutterViewController>(
       frame.right - frame.left, frame.bottom - frame.top, project_);
   if (flutter_controller_->engine() == nullptr || flutter_controller_->view() == nullptr) {
+    // A controller that failed has no handle, and the engine it was given has
+    // already ended: keep no part of it, so that messages still reaching this
+    // hidden window go to the base handler alone.
+    flutter_controller_.reset();
     return false;
   }
   RegisterGeneratedPlugins(flutter_controller_->engine());
