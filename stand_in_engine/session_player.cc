@@ -86,7 +86,13 @@ void SessionPlayer::Start() {
     ShowStatus("Dart side: no session, idling");
     return;
   }
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  std::string text;
+  try {
+    text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  } catch (const std::ios_base::failure&) {
+    // The stream buffer throws on a read error (a folder named as the file).
+    return Fail("cannot read the session file");
+  }
   if (file.bad()) return Fail("cannot read the session file");
   std::string error;
   if (!ParseSessionScript(text, &script_, &error)) return Fail(error);
