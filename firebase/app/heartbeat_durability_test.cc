@@ -1,0 +1,163 @@
+// The heartbeat store survives what can happen to its writer: a process
+// killed at any moment of a write leaves a store that verifies and holds a
+// whole record (the one before or one written after), and a write that its
+// folder refuses leaves the store as it was and says so in the log.
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "firebase/app/heartbeat_durability_platform.h"
+#include "firebase/app/heartbeat_storage.h"
+#include "firebase/app/heartbeat_store_generated.h"
+#include "firebase/app/heartbeat_test_support.h"
+#include "firebase/app/platform_utils.h"
+#include "gmock/gmock.h"
+#include "gtest/gtest.h"
+
+namespace firebase {
+namespace heartbeat {
+namespace testing_support {
+
+void RunWriterLoop(const std::string& app_key, const std::function<void()>& started) {
+  const std::vector<StoredHeartbeats> records = WriterRecords();
+  HeartbeatStorage storage(app_key, nullptr);
+  StoredHeartbeats current;
+  storage.ReadHeartbeats(current);
+  // Carry on after the record in place, so that every round moves the store on.
+  std::size_t next = static_cast<std::size_t>(
+      std::find(records.begin(), records.end(), current) - records.begin());
+  started();
+  for (;;) {
+    next = (next + 1) % records.size();
+    storage.WriteHeartbeats(records[next]);
+  }
+}
+
+namespace {
+
+using testing::Contains;
+using testing::HasSubstr;
+using testing::SizeIs;
+using testing::StartsWith;
+
+namespace fs = std::filesystem;
+
+class HeartbeatDurabilityTest : public testing::Test {
+ protected:
+  // A blocker that failed to undo itself in an earlier, crashed run must not
+  // spoil this one.
+  static void SetUpTestSuite() {
+    const std::string folder = AppDataDir("firebase-heartbeat", nullptr);
+    if (folder.empty()) return;
+    for (const WriteBlocker& blocker : WriteBlockers()) blocker.unblock(folder + "/heartbeats-");
+  }
+
+  void TearDown() override {
+    for (const std::string& path : paths_) RemoveStoreFiles(path);
+  }
+
+  // A storage whose files are removed after the test.
+  HeartbeatStorage MakeStorage(const std::string& app_key) {
+    HeartbeatStorage storage(app_key, &logger_);
+    paths_.push_back(storage.path());
+    return storage;
+  }
+
+  RecordingLogger logger_;
+  std::vector<std::string> paths_;
+};
+
+bool Verifies(const std::string& bytes) {
+  flatbuffers::Verifier verifier(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                 bytes.size());
+  return VerifyHeartbeatStoreRootBuffer(verifier);
+}
+
+TEST_F(HeartbeatDurabilityTest, AWriterKilledAtAnyMomentLeavesAWholeRecord) {
+  const std::vector<StoredHeartbeats> records = WriterRecords();
+  const std::string app_key = UniqueAppKey("killed");
+  HeartbeatStorage storage = MakeStorage(app_key);
+
+  // The kills are spread over the first few writes of each writer.
+  constexpr int kTimedWrites = 8;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = kTimedWrites - 1; i >= 0; --i) ASSERT_TRUE(storage.WriteHeartbeats(records[i]));
+  const auto write_time = std::chrono::duration_cast<std::chrono::microseconds>(
+      (std::chrono::steady_clock::now() - start) / kTimedWrites);
+  std::uniform_int_distribution<long long> spread(0, std::max<long long>(4 * write_time.count(), 1));
+  const unsigned seed = std::random_device()();
+  std::mt19937 random(seed);
+  SCOPED_TRACE("seed " + std::to_string(seed));
+
+  const std::string temporary = storage.path() + ".tmp";
+  int interrupted = 0;
+  int moved_on = 0;
+  StoredHeartbeats before = records[0];
+  for (int round = 0; round < kWriterRounds; ++round) {
+    const std::chrono::microseconds delay(spread(random));
+    std::string error;
+    ASSERT_TRUE(KillWriterAfter(app_key, delay, &error)) << error;
+    const std::string where =
+        "round " + std::to_string(round) + ", killed after " + std::to_string(delay.count()) + " us";
+
+    // Killed between creating the new content and moving it into place.
+    if (fs::exists(fs::u8path(temporary))) ++interrupted;
+    ASSERT_TRUE(Verifies(ReadWholeFile(storage.path()))) << where << ": the store does not verify";
+    StoredHeartbeats after;
+    ASSERT_TRUE(storage.ReadHeartbeats(after)) << where;
+    ASSERT_THAT(records, Contains(after)) << where << ": the store holds no record of the writer's";
+    if (!(after == before)) ++moved_on;
+    before = after;
+  }
+  std::cout << interrupted << " of " << kWriterRounds << " writers were killed during a write; "
+            << moved_on << " had replaced the record first\n";
+  // Writers that never got a record in would have shown nothing.
+  EXPECT_GT(moved_on, 0);
+  EXPECT_THAT(logger_.TakeMessages(), SizeIs(0));
+}
+
+TEST_F(HeartbeatDurabilityTest, AWriteTheFolderRefusesLeavesTheStoreAndIsLogged) {
+  const std::vector<StoredHeartbeats> records = WriterRecords();
+  int tried = 0;
+  for (const WriteBlocker& blocker : WriteBlockers()) {
+    SCOPED_TRACE(blocker.name);
+    HeartbeatStorage storage = MakeStorage(UniqueAppKey("refused"));
+    ASSERT_TRUE(storage.WriteHeartbeats(records[1]));
+    const std::string stored = ReadWholeFile(storage.path());
+    if (!blocker.block(storage.path())) {
+      std::cout << "not tried here: " << blocker.name << "\n";
+      continue;
+    }
+    ++tried;
+    const bool written = storage.WriteHeartbeats(records[2]);
+    const std::vector<std::string> messages = logger_.TakeMessages();
+    blocker.unblock(storage.path());
+
+    EXPECT_FALSE(written);
+    ASSERT_THAT(messages, SizeIs(1));
+    EXPECT_THAT(messages[0], StartsWith("ERROR: "));
+    EXPECT_THAT(messages[0], HasSubstr(storage.path()));
+    EXPECT_EQ(ReadWholeFile(storage.path()), stored);
+    StoredHeartbeats read;
+    ASSERT_TRUE(storage.ReadHeartbeats(read));
+    EXPECT_EQ(read, records[1]);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(fs::u8path(storage.path() + ".tmp"))))
+        << "the refused content was left behind";
+
+    // Once the folder takes writes again, so does the store.
+    EXPECT_TRUE(storage.WriteHeartbeats(records[2]));
+    ASSERT_TRUE(storage.ReadHeartbeats(read));
+    EXPECT_EQ(read, records[2]);
+  }
+  if (tried == 0) GTEST_SKIP() << "no way to refuse writes on this platform and account";
+}
+
+}  // namespace
+}  // namespace testing_support
+}  // namespace heartbeat
+}  // namespace firebase
