@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace flutter {
 
@@ -21,67 +22,102 @@ const void* CustomValue::address() const { return held_ ? held_->address() : nul
 
 namespace {
 
-// Lexicographic order of two arrays whose elements compare with `<` (for
-// uint8_t that is the unsigned order). A proper prefix is less.
+// The ordering as a three-way comparison (-1 less, 0 equivalent, 1 greater).
+// Containers compare each pair of elements once: a less-than built from two
+// less-than calls per element would make every level of nesting double (for
+// maps, multiply by six) the work of the level below, so that two small but
+// deeply nested values could take practically forever to order.
+int Compare(const EncodableValue& a, const EncodableValue& b);
+
 template <typename T>
-bool ArrayLess(const std::vector<T>& a, const std::vector<T>& b) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
+int CompareScalars(const T& a, const T& b) {
+  if (a < b) return -1;
+  if (b < a) return 1;
+  return 0;  // equal, or a NaN on either side
 }
 
-bool StringLess(const std::string& a, const std::string& b) {
+// Lexicographic by element under `compare`; a proper prefix is less.
+template <typename Iterator, typename ElementCompare>
+int CompareSequences(Iterator a, Iterator a_end, Iterator b, Iterator b_end,
+                     ElementCompare compare) {
+  for (; a != a_end && b != b_end; ++a, ++b) {
+    if (const int order = compare(*a, *b)) return order;
+  }
+  if (a == a_end) return b == b_end ? 0 : -1;
+  return 1;
+}
+
+// Arrays of numbers compare element by element with `<` (for uint8_t that is
+// the unsigned order).
+template <typename T>
+int CompareArrays(const std::vector<T>& a, const std::vector<T>& b) {
+  return CompareSequences(a.begin(), a.end(), b.begin(), b.end(), CompareScalars<T>);
+}
+
+int CompareStrings(const std::string& a, const std::string& b) {
   const size_t common = std::min(a.size(), b.size());
   const int order = common == 0 ? 0 : std::memcmp(a.data(), b.data(), common);  // unsigned bytes
-  return order < 0 || (order == 0 && a.size() < b.size());
+  if (order != 0) return order < 0 ? -1 : 1;
+  return CompareScalars(a.size(), b.size());
 }
 
-bool MapLess(const ValueMap& a, const ValueMap& b) {
-  return std::lexicographical_compare(
-      a.begin(), a.end(), b.begin(), b.end(),
-      [](const ValueMap::value_type& x, const ValueMap::value_type& y) {
-        if (x.first < y.first) return true;
-        if (y.first < x.first) return false;
-        return x.second < y.second;
-      });
+int CompareLists(const ValueList& a, const ValueList& b) {
+  return CompareSequences(a.begin(), a.end(), b.begin(), b.end(), Compare);
+}
+
+// Entries in key order; an entry is less when its key is less, or when the
+// keys are equivalent and its value is less.
+int CompareMaps(const ValueMap& a, const ValueMap& b) {
+  return CompareSequences(a.begin(), a.end(), b.begin(), b.end(),
+                          [](const ValueMap::value_type& x, const ValueMap::value_type& y) {
+                            if (const int order = Compare(x.first, y.first)) return order;
+                            return Compare(x.second, y.second);
+                          });
+}
+
+int Compare(const EncodableValue& a, const EncodableValue& b) {
+  if (a.index() != b.index()) return CompareScalars(a.index(), b.index());
+  switch (a.index()) {
+    case 0:
+      return 0;
+    case 1:
+      return CompareScalars(std::get<bool>(a), std::get<bool>(b));
+    case 2:
+      return CompareScalars(std::get<int32_t>(a), std::get<int32_t>(b));
+    case 3:
+      return CompareScalars(std::get<int64_t>(a), std::get<int64_t>(b));
+    case 4:
+      return CompareScalars(std::get<double>(a), std::get<double>(b));
+    case 5:
+      return CompareStrings(std::get<std::string>(a), std::get<std::string>(b));
+    case 6:
+      return CompareArrays(std::get<std::vector<uint8_t>>(a), std::get<std::vector<uint8_t>>(b));
+    case 7:
+      return CompareArrays(std::get<std::vector<int32_t>>(a), std::get<std::vector<int32_t>>(b));
+    case 8:
+      return CompareArrays(std::get<std::vector<int64_t>>(a), std::get<std::vector<int64_t>>(b));
+    case 9:
+      return CompareArrays(std::get<std::vector<double>>(a), std::get<std::vector<double>>(b));
+    case 10:
+      return CompareLists(std::get<ValueList>(a), std::get<ValueList>(b));
+    case 11:
+      return CompareMaps(std::get<ValueMap>(a), std::get<ValueMap>(b));
+    case 12: {
+      // Identity, not contents. std::less gives a total order over pointers.
+      const void* x = std::get<CustomValue>(a).address();
+      const void* y = std::get<CustomValue>(b).address();
+      if (std::less<const void*>()(x, y)) return -1;
+      return std::less<const void*>()(y, x) ? 1 : 0;
+    }
+    case 13:
+      return CompareArrays(std::get<std::vector<float>>(a), std::get<std::vector<float>>(b));
+  }
+  return 0;  // valueless_by_exception: nothing to order by
 }
 
 }  // namespace
 
-bool operator<(const EncodableValue& a, const EncodableValue& b) {
-  if (a.index() != b.index()) return a.index() < b.index();
-  switch (a.index()) {
-    case 0:
-      return false;
-    case 1:
-      return std::get<bool>(a) < std::get<bool>(b);
-    case 2:
-      return std::get<int32_t>(a) < std::get<int32_t>(b);
-    case 3:
-      return std::get<int64_t>(a) < std::get<int64_t>(b);
-    case 4:
-      return std::get<double>(a) < std::get<double>(b);
-    case 5:
-      return StringLess(std::get<std::string>(a), std::get<std::string>(b));
-    case 6:
-      return ArrayLess(std::get<std::vector<uint8_t>>(a), std::get<std::vector<uint8_t>>(b));
-    case 7:
-      return ArrayLess(std::get<std::vector<int32_t>>(a), std::get<std::vector<int32_t>>(b));
-    case 8:
-      return ArrayLess(std::get<std::vector<int64_t>>(a), std::get<std::vector<int64_t>>(b));
-    case 9:
-      return ArrayLess(std::get<std::vector<double>>(a), std::get<std::vector<double>>(b));
-    case 10:
-      return ArrayLess(std::get<ValueList>(a), std::get<ValueList>(b));
-    case 11:
-      return MapLess(std::get<ValueMap>(a), std::get<ValueMap>(b));
-    case 12:
-      // Identity, not contents. std::less gives a total order over pointers.
-      return std::less<const void*>()(std::get<CustomValue>(a).address(),
-                                      std::get<CustomValue>(b).address());
-    case 13:
-      return ArrayLess(std::get<std::vector<float>>(a), std::get<std::vector<float>>(b));
-  }
-  return false;  // valueless_by_exception: nothing to order by
-}
+bool operator<(const EncodableValue& a, const EncodableValue& b) { return Compare(a, b) < 0; }
 
 bool operator==(const EncodableValue& a, const EncodableValue& b) {
   if (a.index() != b.index()) return false;

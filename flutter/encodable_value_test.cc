@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 #include <typeinfo>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -150,6 +151,36 @@ TEST(EncodableValueTest, EquivalentValuesAreNeitherLess) {
     EXPECT_FALSE(c.a < c.b);
     EXPECT_FALSE(c.b < c.a);
   }
+}
+
+// Containers compare each pair of elements once. Ordering two values nested
+// this deep would otherwise never finish: every level would repeat the
+// comparison of the level below (twice for lists, more for map entries).
+TEST(EncodableValueTest, DeeplyNestedValuesOrderByTheirInnermostDifference) {
+  const auto nested_lists = [](int32_t innermost) {
+    EncodableValue value(innermost);
+    for (int level = 0; level < 200; ++level) value = EncodableValue(ValueList{std::move(value)});
+    return value;
+  };
+  const auto nested_map_keys = [](int32_t innermost) {
+    EncodableValue value(innermost);
+    for (int level = 0; level < 200; ++level) {
+      ValueMap map;
+      map.emplace(std::move(value), EncodableValue());
+      value = EncodableValue(std::move(map));
+    }
+    return value;
+  };
+  const EncodableValue lists_1 = nested_lists(1);
+  const EncodableValue lists_2 = nested_lists(2);
+  const EncodableValue maps_1 = nested_map_keys(1);
+  const EncodableValue maps_2 = nested_map_keys(2);
+  EXPECT_TRUE(lists_1 < lists_2);
+  EXPECT_FALSE(lists_2 < lists_1);
+  EXPECT_FALSE(lists_1 < nested_lists(1));
+  EXPECT_TRUE(maps_1 < maps_2);
+  EXPECT_FALSE(maps_2 < maps_1);
+  EXPECT_FALSE(maps_2 < nested_map_keys(2));
 }
 
 TEST(EncodableValueTest, MapKeysOfDifferentKindsStayDistinct) {
