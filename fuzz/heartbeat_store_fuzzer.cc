@@ -1,0 +1,47 @@
+// The heartbeat store reader on arbitrary file contents. The bytes become the
+// store file of one app; reading it must succeed (the file is small enough),
+// with a damaged or foreign file read as an empty record. Whatever was read
+// is written back and must read again as the same record, so the reader
+// accepts everything the writer produces and loses nothing it accepted.
+#include <cstddef>
+#include <cstdint>
+#include <fstream>
+#include <memory>
+
+#include "firebase/app/heartbeat_storage.h"
+#include "fuzz/fuzz_check.h"
+#include "fuzz/scratch_folder.h"
+
+namespace {
+
+using firebase::heartbeat::HeartbeatStorage;
+using firebase::heartbeat::StoredHeartbeats;
+
+HeartbeatStorage* storage = nullptr;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  MakeScratchFolder("corvane-heartbeat-fuzz");
+  // Messages go to the process-wide log. Kept for the whole process.
+  storage = new HeartbeatStorage("com.example.fuzz.store", nullptr);
+  FUZZ_CHECK(!storage->path().empty(), "the scratch data folder gives the store a path");
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > static_cast<size_t>(HeartbeatStorage::kMaxFileSize)) return -1;
+  {
+    std::ofstream file(storage->path(), std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    FUZZ_CHECK(file.good(), "the fuzz input is written as the store file");
+  }
+  StoredHeartbeats read;
+  FUZZ_CHECK(storage->ReadHeartbeats(read), "a store of at most the size limit is read");
+
+  FUZZ_CHECK(storage->WriteHeartbeats(read), "the record read is written back");
+  StoredHeartbeats reread;
+  FUZZ_CHECK(storage->ReadHeartbeats(reread), "the written store is read");
+  FUZZ_CHECK(reread == read, "the written store reads back as the record that was written");
+  return 0;
+}
