@@ -1,7 +1,11 @@
 // Mutex over local primitives: an owned recursive pthread mutex for Recursive
-// (unlocking it from another thread fails and is ignored, as on Windows), an
-// unowned binary semaphore for NonRecursive.
+// (a release from a thread that does not own it is ignored, as on Windows,
+// and never reaches the pthread mutex), an unowned binary semaphore for
+// NonRecursive.
 #include <pthread.h>
+
+#include <atomic>
+#include <thread>
 
 #include "firebase/app/counting_semaphore_posix.h"
 #include "firebase/app/log.h"
@@ -10,17 +14,40 @@
 namespace firebase {
 namespace {
 
-pthread_mutex_t* NewRecursiveLock() {
+// The owner is kept beside the pthread mutex so that a stranger's release can
+// be told apart without unlocking a mutex the caller does not hold.
+struct RecursiveLock {
+  pthread_mutex_t mutex;
+  // Written by the owner only; a thread finds its own id here only if it
+  // wrote it, so relaxed order suffices.
+  std::atomic<std::thread::id> owner{};
+  int depth = 0;  // touched by the owner only
+};
+
+RecursiveLock* NewRecursiveLock() {
   pthread_mutexattr_t attributes;
   pthread_mutexattr_init(&attributes);
   pthread_mutexattr_settype(&attributes, PTHREAD_MUTEX_RECURSIVE);
-  auto* lock = new pthread_mutex_t;
-  pthread_mutex_init(lock, &attributes);
+  auto* lock = new RecursiveLock;
+  pthread_mutex_init(&lock->mutex, &attributes);
   pthread_mutexattr_destroy(&attributes);
   return lock;
 }
 
-pthread_mutex_t* AsRecursiveLock(void* handle) { return static_cast<pthread_mutex_t*>(handle); }
+RecursiveLock* AsRecursiveLock(void* handle) { return static_cast<RecursiveLock*>(handle); }
+
+bool AcquireRecursive(RecursiveLock* lock) {
+  if (pthread_mutex_lock(&lock->mutex) != 0) return false;
+  if (lock->depth++ == 0) lock->owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
+  return true;
+}
+
+void ReleaseRecursive(RecursiveLock* lock) {
+  if (lock->owner.load(std::memory_order_relaxed) != std::this_thread::get_id()) return;
+  if (--lock->depth == 0) lock->owner.store(std::thread::id(), std::memory_order_relaxed);
+  pthread_mutex_unlock(&lock->mutex);
+}
+
 CountingSemaphore* AsBinarySemaphore(void* handle) {
   return static_cast<CountingSemaphore*>(handle);
 }
@@ -37,7 +64,7 @@ Mutex::Mutex(MutexMode mode) : handle_(nullptr), mode_(mode) {
 
 Mutex::~Mutex() {
   if (recursive()) {
-    pthread_mutex_destroy(AsRecursiveLock(handle_));
+    pthread_mutex_destroy(&AsRecursiveLock(handle_)->mutex);
     delete AsRecursiveLock(handle_);
   } else {
     delete AsBinarySemaphore(handle_);
@@ -45,14 +72,14 @@ Mutex::~Mutex() {
 }
 
 void Mutex::Acquire() {
-  bool acquired = recursive() ? pthread_mutex_lock(AsRecursiveLock(handle_)) == 0
+  bool acquired = recursive() ? AcquireRecursive(AsRecursiveLock(handle_))
                               : AsBinarySemaphore(handle_)->Wait(0xFFFFFFFF);
   if (!acquired) LogAssert("ret == ((((DWORD )0x00000000L) ) + 0 )");
 }
 
 void Mutex::Release() {
   if (recursive()) {
-    pthread_mutex_unlock(AsRecursiveLock(handle_));
+    ReleaseRecursive(AsRecursiveLock(handle_));
   } else {
     AsBinarySemaphore(handle_)->Release();
   }
