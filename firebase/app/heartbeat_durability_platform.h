@@ -48,7 +48,7 @@ inline std::vector<StoredHeartbeats> WriterRecords() {
 [[noreturn]] void RunWriterLoop(const std::string& app_key, const std::function<void()>& started);
 
 // How many writers the crash test starts and kills: a forked process is
-// cheap; a process started under an emulator takes a good part of a second.
+// cheap; starting a program under an emulator costs tens of milliseconds.
 extern const int kWriterRounds;
 
 // Starts a writer process on the store of `app_key`, waits until it has begun

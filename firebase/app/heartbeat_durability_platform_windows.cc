@@ -50,7 +50,7 @@ bool SetReadOnly(const std::string& path, bool read_only) {
 
 }  // namespace
 
-const int kWriterRounds = 20;
+const int kWriterRounds = 50;
 
 bool KillWriterAfter(const std::string& app_key, std::chrono::microseconds delay,
                      std::string* error) {
