@@ -309,14 +309,18 @@ EncodableValue StandardCodecSerializer::ReadValueOfType(uint8_t type,
 
 EncodableValue StandardCodecSerializer::ReadValue(ByteStreamReader* stream) const {
   if (StopsReading(*stream)) return EncodableValue();
-  if (stream->nesting_depth_ >= kMaxNestingDepth) {
+  const uint8_t type = stream->ReadByte();
+  // Only what can hold further values counts against the depth: a leaf one
+  // level below the limit is read, so the null that stands in for a too-deep
+  // value reads back as itself when the decoded value is encoded again.
+  const bool may_nest = type == kList || type == kMap || type > kFloat32Array;
+  if (may_nest && stream->nesting_depth_ >= kMaxNestingDepth) {
     stream->nesting_too_deep_ = true;
     std::cerr << "Value nested too deeply in StandardCodecSerializer::ReadValue: more than "
               << kMaxNestingDepth << " levels; read as null, rest of message skipped"
               << std::endl;
     return EncodableValue();
   }
-  const uint8_t type = stream->ReadByte();
   struct DepthGuard {
     explicit DepthGuard(int* counter) : depth(counter) { ++*depth; }
     ~DepthGuard() { --*depth; }

@@ -20,9 +20,11 @@ namespace flutter {
 
 class StandardCodecSerializer {
  public:
-  // Values nested deeper than this below the top-level value decode to null
-  // (with one line on standard error, and the rest of the message is left
-  // unread), so that a hostile message cannot exhaust the stack.
+  // A list, map or extension record nested deeper than this below the
+  // top-level value decodes to null (with one line on standard error, and the
+  // rest of the message is left unread), so that a hostile message cannot
+  // exhaust the stack. Values that hold no others are read one level deeper,
+  // so a decoded value always encodes to a message that decodes in full.
   static constexpr int kMaxNestingDepth = 256;
 
   StandardCodecSerializer() = default;

@@ -402,6 +402,23 @@ TEST(StandardCodecTest, NestingDepthIsBounded) {
   EXPECT_EQ(Decode(Repeat(Hex("0D 01"), 100000)).errors, kTooDeep);
 }
 
+// The null standing in for a too-deep value is no deeper than the limit
+// allows, so encoding the decoded value and decoding it again loses nothing:
+// here the entry read first sorts last, after the too-deep one.
+TEST(StandardCodecTest, TooDeepValueRoundTripsWithoutLosingLaterEntries) {
+  const int limit = StandardCodecSerializer::kMaxNestingDepth;
+  const Bytes bytes = Concat(Concat(Hex("0D 02 07 01 7A 01 00"), Repeat(Hex("0C 01"), limit)), Hex("0C 00"));
+  const Decoded first = Decode(bytes);
+  EXPECT_EQ(first.errors, kTooDeep);
+  const auto& map = std::get<ValueMap>(first.value);
+  ASSERT_EQ(map.size(), 2u);
+  EXPECT_EQ(ListDepth(map.begin()->second), std::make_pair(limit, EncodableValue()));
+
+  const Decoded second = Decode(Encode(first.value));
+  EXPECT_EQ(second.errors, "");
+  EXPECT_EQ(second.value, first.value);
+}
+
 TEST(StandardCodecTest, NestingDepthHoldsThroughExtensionsWellInsideTheStack) {
   const StandardMessageCodec& codec = StandardMessageCodec::GetInstance(&Records());
   // Records inside records, each one as tag 130 and a one-element list.
