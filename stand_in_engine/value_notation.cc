@@ -1,12 +1,12 @@
 #include "stand_in_engine/value_notation.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <stdexcept>
-#include <type_traits>
 #include <utility>
 
 #include "flutter/standard_codec_serializer.h"
@@ -26,15 +26,11 @@ template <typename Float>
 std::string PrintFloat(Float number) {
   if (std::isnan(number)) return std::signbit(number) ? "-nan" : "nan";
   if (std::isinf(number)) return number < 0 ? "-inf" : "inf";
-  char text[40];
-  // The shortest form that reads back as the same number.
-  for (int precision = 1; precision <= 17; ++precision) {
-    std::snprintf(text, sizeof(text), "%.*g", precision, static_cast<double>(number));
-    Float back = std::is_same_v<Float, float> ? static_cast<Float>(std::strtof(text, nullptr))
-                                              : static_cast<Float>(std::strtod(text, nullptr));
-    if (back == number) break;
-  }
-  std::string printed = text;
+  // The shortest text that reads back as the same number, plain or with an
+  // exponent, whichever is shorter (100.0, 1e+300).
+  char text[64];
+  const std::to_chars_result end = std::to_chars(text, text + sizeof(text), number);
+  std::string printed(text, end.ptr);
   if (printed.find_first_of(".e") == std::string::npos) printed += ".0";
   return printed;
 }
