@@ -3,7 +3,7 @@
 
 // For the heartbeat durability tests: what they need from the platform. A
 // writer process that rewrites a store until it is killed without warning,
-// and ways to make a store's folder refuse writes. RunWriterLoop is shared
+// and ways to make a store refuse writes. RunWriterLoop is shared
 // (heartbeat_durability_test.cc); the rest has one implementation per
 // platform. Everything here is called from the test's thread.
 
@@ -58,7 +58,8 @@ extern const int kWriterRounds;
 bool KillWriterAfter(const std::string& app_key, std::chrono::microseconds delay,
                      std::string* error);
 
-// One way of making the folder of a store refuse a write of the store.
+// One way of making a store's folder (or, where folders cannot be made to
+// refuse, the store itself) refuse a write of the store.
 struct WriteBlocker {
   std::string name;
   // Blocks writes to the store at `store_path`. Returns false, changing

@@ -1,9 +1,11 @@
 // Win32 side of the durability tests' platform: the writer is this test
 // program started again (CreateProcessW) with "--heartbeat-writer <app key>",
 // which makes main run the writer loop instead of the tests, and it is ended
-// with TerminateProcess. A write is refused by marking the store read-only,
-// which a replacing move may not overwrite; Windows ignores the read-only
-// mark on folders, and a full disk cannot be faked from a test.
+// with TerminateProcess. Windows ignores the read-only mark on folders and a
+// full disk cannot be faked from a test, so a write is refused through the
+// store itself: marked read-only (which a replacing move may not overwrite;
+// Wine run by root overwrites it, so that case checks itself first), or held
+// open by another program that does not let it be replaced.
 
 #include <windows.h>
 
@@ -47,6 +49,34 @@ bool SetReadOnly(const std::string& path, bool read_only) {
                                   : (attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY));
   return SetFileAttributesW(native.c_str(), changed) != 0;
 }
+
+bool CreateEmptyFile(const std::wstring& path) {
+  const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  return true;
+}
+
+// Whether a replacing move onto a read-only file is refused here; tried on a
+// pair of files of its own beside the store.
+bool ReadOnlyRefusesReplacing(const std::string& store_path) {
+  const std::wstring target = Utf8ToNative(store_path + ".probe-target");
+  const std::wstring source = Utf8ToNative(store_path + ".probe-source");
+  bool refused = false;
+  if (CreateEmptyFile(target) && CreateEmptyFile(source) &&
+      SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY)) {
+    refused = MoveFileExW(source.c_str(), target.c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) == 0;
+  }
+  SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+  DeleteFileW(target.c_str());
+  DeleteFileW(source.c_str());
+  return refused;
+}
+
+// The other program's handle on the store, while it holds one.
+HANDLE g_holder = INVALID_HANDLE_VALUE;
 
 }  // namespace
 
@@ -97,9 +127,25 @@ bool KillWriterAfter(const std::string& app_key, std::chrono::microseconds delay
 }
 
 std::vector<WriteBlocker> WriteBlockers() {
-  return {{"read-only store",
-           [](const std::string& store_path) { return SetReadOnly(store_path, true); },
-           [](const std::string& store_path) { SetReadOnly(store_path, false); }}};
+  std::vector<WriteBlocker> blockers;
+  blockers.push_back({"read-only store",
+                      [](const std::string& store_path) {
+                        return ReadOnlyRefusesReplacing(store_path) && SetReadOnly(store_path, true);
+                      },
+                      [](const std::string& store_path) { SetReadOnly(store_path, false); }});
+  // Reading and writing are shared, replacing is not.
+  blockers.push_back({"store held open by another program",
+                      [](const std::string& store_path) {
+                        g_holder = CreateFileW(Utf8ToNative(store_path).c_str(), GENERIC_READ,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                        return g_holder != INVALID_HANDLE_VALUE;
+                      },
+                      [](const std::string&) {
+                        if (g_holder != INVALID_HANDLE_VALUE) CloseHandle(g_holder);
+                        g_holder = INVALID_HANDLE_VALUE;
+                      }});
+  return blockers;
 }
 
 }  // namespace testing_support

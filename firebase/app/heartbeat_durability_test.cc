@@ -1,7 +1,8 @@
 // The heartbeat store survives what can happen to its writer: a process
 // killed at any moment of a write leaves a store that verifies and holds a
-// whole record (the one before or one written after), and a write that its
-// folder refuses leaves the store as it was and says so in the log.
+// whole record (the one before or one written after), and a write that is
+// refused (a read-only folder, a full disk, a store another program holds)
+// leaves the store as it was and says so in the log.
 
 #include <algorithm>
 #include <chrono>
@@ -121,7 +122,7 @@ TEST_F(HeartbeatDurabilityTest, AWriterKilledAtAnyMomentLeavesAWholeRecord) {
   EXPECT_THAT(logger_.TakeMessages(), SizeIs(0));
 }
 
-TEST_F(HeartbeatDurabilityTest, AWriteTheFolderRefusesLeavesTheStoreAndIsLogged) {
+TEST_F(HeartbeatDurabilityTest, ARefusedWriteLeavesTheStoreAsItWasAndIsLogged) {
   const std::vector<StoredHeartbeats> records = WriterRecords();
   int tried = 0;
   for (const WriteBlocker& blocker : WriteBlockers()) {
@@ -149,7 +150,7 @@ TEST_F(HeartbeatDurabilityTest, AWriteTheFolderRefusesLeavesTheStoreAndIsLogged)
     EXPECT_FALSE(fs::exists(fs::symlink_status(fs::u8path(storage.path() + ".tmp"))))
         << "the refused content was left behind";
 
-    // Once the folder takes writes again, so does the store.
+    // Once writes are possible again, the store takes the next one.
     EXPECT_TRUE(storage.WriteHeartbeats(records[2]));
     ASSERT_TRUE(storage.ReadHeartbeats(read));
     EXPECT_EQ(read, records[2]);
