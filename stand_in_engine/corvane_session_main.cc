@@ -1,8 +1,9 @@
-// corvane-session SESSION_FILE [DATA_FOLDER]
+// corvane-session SESSION_FILE [ASSETS_FOLDER]
 //
 // Plays a Dart-side session against the core plugin without a window, the way
-// the Windows program runs it: an engine project from DATA_FOLDER (default:
-// the session file's folder) with "--session=SESSION_FILE" as its entry-point
+// the Windows program runs it: an engine project from ASSETS_FOLDER, the
+// application's folder as "data" is the program's (default: the session
+// file's folder), with "--session=SESSION_FILE" as its entry-point
 // argument, a view controller, the core plugin registered, a forced redraw,
 // and the run loop pumped until the session ends. Exits 0 when the session
 // finished, 1 when it failed or the file cannot be read, 2 on bad usage.
@@ -33,7 +34,7 @@ bool SessionOver() {
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3) {
-    std::fprintf(stderr, "usage: corvane-session SESSION_FILE [DATA_FOLDER]\n");
+    std::fprintf(stderr, "usage: corvane-session SESSION_FILE [ASSETS_FOLDER]\n");
     return 2;
   }
   std::string session_file = argv[1];
