@@ -15,6 +15,12 @@ if(CORVANE_SANITIZE)
   endif()
 endif()
 
+if(CORVANE_BUILD_FUZZERS)
+  # Coverage feedback for libFuzzer from all of the project's code, not only
+  # from the fuzz targets' own files (which link with -fsanitize=fuzzer).
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 if(WIN32)
   # One self-contained executable per program: no MinGW runtime DLLs beside it.
   add_link_options(-static -static-libgcc -static-libstdc++)
