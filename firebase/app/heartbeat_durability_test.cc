@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <iostream>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,6 +23,17 @@
 
 namespace firebase {
 namespace heartbeat {
+
+// Failures show records as text, not bytes.
+void PrintTo(const StoredHeartbeats& record, std::ostream* out) {
+  *out << "{last_logged_date: \"" << record.last_logged_date << "\", " << record.heartbeats.size()
+       << " user agents";
+  for (const auto& [user_agent, dates] : record.heartbeats) {
+    *out << ", " << user_agent << ": " << dates.size() << " dates";
+  }
+  *out << "}";
+}
+
 namespace testing_support {
 
 void RunWriterLoop(const std::string& app_key, const std::function<void()>& started) {
