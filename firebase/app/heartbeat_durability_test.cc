@@ -113,6 +113,7 @@ TEST_F(HeartbeatDurabilityTest, AWriterKilledAtAnyMomentLeavesAWholeRecord) {
   StoredHeartbeats before = records[0];
   for (int round = 0; round < kWriterRounds; ++round) {
     const std::chrono::microseconds delay(spread(random));
+    fs::remove(fs::u8path(temporary));  // so that one found later is this writer's
     std::string error;
     ASSERT_TRUE(KillWriterAfter(app_key, delay, &error)) << error;
     const std::string where =
