@@ -109,20 +109,28 @@ TEST(Win32WindowTest, DpiChangeAppliesSuggestedRectangle) {
   EXPECT_EQ(rect.bottom, 50 + 798);
 }
 
+// Where the window sends the keyboard focus. Watched at the call rather than
+// read back with GetFocus, which depends on the display granting activation.
+HWND focus_given_to = nullptr;
+HWND WINAPI RecordSetFocus(HWND window) {
+  focus_given_to = window;
+  return nullptr;
+}
+
 TEST(Win32WindowTest, ChildContentFillsClientAreaAndTakesFocus) {
+  ImportHook set_focus("user32.dll", "SetFocus", reinterpret_cast<void*>(&RecordSetFocus));
+  focus_given_to = nullptr;
   CountingWindow window;
   ASSERT_TRUE(window.Create(L"content", {10, 10}, {826, 532}));
   ASSERT_TRUE(window.Show() || IsWindowVisible(window.GetHandle()));
   HWND child = CreateWindowExW(0, L"STATIC", L"child", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
                                GetModuleHandleW(nullptr), nullptr);
   ASSERT_NE(child, nullptr);
-  HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10,
-                               window.GetHandle(), nullptr, GetModuleHandleW(nullptr), nullptr);
-  ASSERT_NE(other, nullptr);
 
   window.AttachContent(child);
-  EXPECT_EQ(GetParent(child), window.GetHandle());
-  EXPECT_EQ(GetFocus(), child);
+  // GetParent names a pop-up's owner; the window it now sits in is the ancestor.
+  EXPECT_EQ(GetAncestor(child, GA_PARENT), window.GetHandle());
+  EXPECT_EQ(focus_given_to, child);
 
   auto expect_child_covers_client_area = [&]() {
     RECT client = window.ClientArea();
@@ -136,10 +144,9 @@ TEST(Win32WindowTest, ChildContentFillsClientAreaAndTakesFocus) {
   SetWindowPos(window.GetHandle(), nullptr, 0, 0, 900, 700, SWP_NOZORDER | SWP_NOMOVE);
   expect_child_covers_client_area();
 
-  SetFocus(other);
-  ASSERT_EQ(GetFocus(), other);
+  focus_given_to = nullptr;
   SendMessageW(window.GetHandle(), WM_ACTIVATE, WA_ACTIVE, 0);
-  EXPECT_EQ(GetFocus(), child);
+  EXPECT_EQ(focus_given_to, child);
 }
 
 bool QuitMessagePosted() {
