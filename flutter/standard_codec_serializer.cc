@@ -1,7 +1,9 @@
 #include "flutter/standard_codec_serializer.h"
 
+#include <cstddef>
 #include <cstring>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,20 +33,72 @@ enum Tag : uint8_t {
   kFloat32Array = 14,
 };
 
+// Stream access: the codec's own buffer streams directly (inline, no
+// virtual call per number), any other stream through its virtual slots.
+uint8_t GetByte(ByteStreamReader* stream) {
+  if (ByteBufferStreamReader* buffer = internal::AsBufferReader(stream)) return buffer->ReadByte();
+  return stream->ReadByte();
+}
+
+void GetBytes(ByteStreamReader* stream, uint8_t* destination, size_t length) {
+  if (ByteBufferStreamReader* buffer = internal::AsBufferReader(stream)) {
+    buffer->ReadBytes(destination, length);
+  } else {
+    stream->ReadBytes(destination, length);
+  }
+}
+
+void SkipAlignment(ByteStreamReader* stream, uint8_t alignment) {
+  if (ByteBufferStreamReader* buffer = internal::AsBufferReader(stream)) {
+    buffer->ReadAlignment(alignment);
+  } else {
+    stream->ReadAlignment(alignment);
+  }
+}
+
+size_t Remaining(ByteStreamReader* stream) {
+  if (ByteBufferStreamReader* buffer = internal::AsBufferReader(stream)) return buffer->BytesRemaining();
+  return stream->BytesRemaining();
+}
+
+void PutByte(ByteStreamWriter* stream, uint8_t byte) {
+  if (ByteBufferStreamWriter* buffer = internal::AsBufferWriter(stream)) {
+    buffer->WriteByte(byte);
+  } else {
+    stream->WriteByte(byte);
+  }
+}
+
+void PutBytes(ByteStreamWriter* stream, const uint8_t* source, size_t length) {
+  if (ByteBufferStreamWriter* buffer = internal::AsBufferWriter(stream)) {
+    buffer->WriteBytes(source, length);
+  } else {
+    stream->WriteBytes(source, length);
+  }
+}
+
+void PutAlignment(ByteStreamWriter* stream, uint8_t alignment) {
+  if (ByteBufferStreamWriter* buffer = internal::AsBufferWriter(stream)) {
+    buffer->WriteAlignment(alignment);
+  } else {
+    stream->WriteAlignment(alignment);
+  }
+}
+
 template <typename T>
 void WriteNumber(T number, ByteStreamWriter* stream) {
-  stream->WriteBytes(reinterpret_cast<const uint8_t*>(&number), sizeof(number));
+  PutBytes(stream, reinterpret_cast<const uint8_t*>(&number), sizeof(number));
 }
 
 template <typename T>
 T ReadNumber(ByteStreamReader* stream) {
   T number{};
-  stream->ReadBytes(reinterpret_cast<uint8_t*>(&number), sizeof(number));
+  GetBytes(stream, reinterpret_cast<uint8_t*>(&number), sizeof(number));
   return number;
 }
 
 size_t ReadSizeFrom(ByteStreamReader* stream) {
-  const uint8_t first = stream->ReadByte();
+  const uint8_t first = GetByte(stream);
   if (first < 254) return first;
   if (first == 254) return ReadNumber<uint16_t>(stream);
   return ReadNumber<uint32_t>(stream);
@@ -70,7 +124,7 @@ size_t EncodeSize(size_t size, uint8_t* out) {
 
 void WriteSizeTo(size_t size, ByteStreamWriter* stream) {
   uint8_t bytes[5];
-  stream->WriteBytes(bytes, EncodeSize(size, bytes));
+  PutBytes(stream, bytes, EncodeSize(size, bytes));
 }
 
 // A tag followed by its size and, when small, its payload, handed to the
@@ -94,11 +148,11 @@ class Header {
   void WriteTo(ByteStreamWriter* stream, const uint8_t* payload = nullptr, size_t payload_length = 0) {
     if (payload_length <= sizeof(bytes_) - length_) {
       if (payload_length != 0) std::memcpy(bytes_ + length_, payload, payload_length);
-      stream->WriteBytes(bytes_, length_ + payload_length);
+      PutBytes(stream, bytes_, length_ + payload_length);
       return;
     }
-    stream->WriteBytes(bytes_, length_);
-    stream->WriteBytes(payload, payload_length);
+    PutBytes(stream, bytes_, length_);
+    PutBytes(stream, payload, payload_length);
   }
 
  private:
@@ -109,12 +163,12 @@ class Header {
 // Whether `count` items of at least `item_size` bytes each can still be
 // read. A count that cannot fit is refused before anything is allocated for
 // it, so decoding needs memory proportional to the message.
-bool CountFits(const ByteStreamReader& stream, size_t count, size_t item_size) {
-  const size_t remaining = stream.BytesRemaining();
+bool CountFits(ByteStreamReader* stream, size_t count, size_t item_size) {
+  const size_t remaining = Remaining(stream);
   return remaining == ByteStreamReader::kUnknownRemaining || count <= remaining / item_size;
 }
 
-bool NothingLeft(const ByteStreamReader& stream) { return stream.BytesRemaining() == 0; }
+bool NothingLeft(ByteStreamReader* stream) { return Remaining(stream) == 0; }
 
 // Typed arrays: the count, padding to the element size, then the elements as
 // one block. The padding is written and skipped even for an empty array, so
@@ -122,35 +176,81 @@ bool NothingLeft(const ByteStreamReader& stream) { return stream.BytesRemaining(
 template <typename T>
 void WriteArray(uint8_t tag, const std::vector<T>& array, ByteStreamWriter* stream) {
   Header(tag).Size(array.size()).WriteTo(stream);
-  if (sizeof(T) > 1) stream->WriteAlignment(sizeof(T));
-  stream->WriteBytes(reinterpret_cast<const uint8_t*>(array.data()), array.size() * sizeof(T));
+  if (sizeof(T) > 1) PutAlignment(stream, sizeof(T));
+  PutBytes(stream, reinterpret_cast<const uint8_t*>(array.data()), array.size() * sizeof(T));
 }
+
+// Walks little-endian elements of type T lying at any alignment in a byte
+// range, so that a typed array can be built from the message in one copy,
+// without first filling it with zeros. It offers what the vector's range
+// constructor uses: the distance in O(1), stepping and reading.
+template <typename T>
+class ElementIterator {
+ public:
+  using iterator_category = std::random_access_iterator_tag;
+  using value_type = T;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const T*;
+  using reference = T;
+
+  explicit ElementIterator(const uint8_t* bytes) : bytes_(bytes) {}
+  T operator*() const {
+    T element;
+    std::memcpy(&element, bytes_, sizeof(T));
+    return element;
+  }
+  ElementIterator& operator++() {
+    bytes_ += sizeof(T);
+    return *this;
+  }
+  difference_type operator-(const ElementIterator& other) const {
+    return (bytes_ - other.bytes_) / static_cast<difference_type>(sizeof(T));
+  }
+  bool operator==(const ElementIterator& other) const { return bytes_ == other.bytes_; }
+  bool operator!=(const ElementIterator& other) const { return bytes_ != other.bytes_; }
+
+ private:
+  const uint8_t* bytes_;
+};
 
 template <typename T>
 std::vector<T> ReadArray(ByteStreamReader* stream) {
   const size_t count = ReadSizeFrom(stream);
-  if (sizeof(T) > 1) stream->ReadAlignment(sizeof(T));
-  std::vector<T> array;
-  if (!CountFits(*stream, count, sizeof(T))) {
+  if (sizeof(T) > 1) SkipAlignment(stream, sizeof(T));
+  if (!CountFits(stream, count, sizeof(T))) {
     internal::PrintInvalidRead();
-    return array;
+    return {};
   }
-  if (count == 0) return array;
-  array.resize(count);
-  stream->ReadBytes(reinterpret_cast<uint8_t*>(array.data()), count * sizeof(T));
+  if (count == 0) return {};
+  if (ByteBufferStreamReader* buffer = internal::AsBufferReader(stream)) {
+    const uint8_t* bytes = buffer->ReadInPlace(count * sizeof(T));
+    if (bytes == nullptr) return std::vector<T>(count);
+    if constexpr (sizeof(T) == 1) {
+      return std::vector<T>(bytes, bytes + count);
+    } else {
+      return std::vector<T>(ElementIterator<T>(bytes), ElementIterator<T>(bytes + count * sizeof(T)));
+    }
+  }
+  std::vector<T> array(count);
+  GetBytes(stream, reinterpret_cast<uint8_t*>(array.data()), count * sizeof(T));
   return array;
 }
 
 std::string ReadString(ByteStreamReader* stream) {
   const size_t length = ReadSizeFrom(stream);
-  std::string text;
-  if (!CountFits(*stream, length, 1)) {
+  if (!CountFits(stream, length, 1)) {
     internal::PrintInvalidRead();
-    return text;
+    return {};
   }
-  if (length == 0) return text;
-  text.resize(length);
-  stream->ReadBytes(reinterpret_cast<uint8_t*>(text.data()), length);
+  if (length == 0) return {};
+  if (ByteBufferStreamReader* buffer = internal::AsBufferReader(stream)) {
+    // Copied once, straight from the message.
+    const uint8_t* bytes = buffer->ReadInPlace(length);
+    if (bytes != nullptr) return std::string(reinterpret_cast<const char*>(bytes), length);
+    return std::string(length, '\0');
+  }
+  std::string text(length, '\0');
+  GetBytes(stream, reinterpret_cast<uint8_t*>(text.data()), length);
   return text;
 }
 
@@ -173,10 +273,10 @@ void StandardCodecSerializer::WriteValue(const EncodableValue& value,
                                          ByteStreamWriter* stream) const {
   switch (value.index()) {
     case 0:
-      stream->WriteByte(kNull);
+      PutByte(stream, kNull);
       return;
     case 1:
-      stream->WriteByte(std::get<bool>(value) ? kTrue : kFalse);
+      PutByte(stream, std::get<bool>(value) ? kTrue : kFalse);
       return;
     case 2:
       Header(kInt32).Number(std::get<int32_t>(value)).WriteTo(stream);
@@ -185,8 +285,8 @@ void StandardCodecSerializer::WriteValue(const EncodableValue& value,
       Header(kInt64).Number(std::get<int64_t>(value)).WriteTo(stream);
       return;
     case 4:
-      stream->WriteByte(kDouble);
-      stream->WriteAlignment(8);
+      PutByte(stream, kDouble);
+      PutAlignment(stream, 8);
       WriteNumber(std::get<double>(value), stream);
       return;
     case 5: {
@@ -223,7 +323,7 @@ void StandardCodecSerializer::WriteValue(const EncodableValue& value,
     }
     case 12:
       // The reader sees null; an extension should have written this value.
-      stream->WriteByte(kNull);
+      PutByte(stream, kNull);
       std::cerr << "Unhandled custom type in StandardCodecSerializer::WriteValue. "
                    "Custom types require codec extensions."
                 << std::endl;
@@ -248,7 +348,7 @@ EncodableValue StandardCodecSerializer::ReadValueOfType(uint8_t type,
     case kInt64:
       return EncodableValue(ReadNumber<int64_t>(stream));
     case kDouble:
-      stream->ReadAlignment(8);
+      SkipAlignment(stream, 8);
       return EncodableValue(ReadNumber<double>(stream));
     case kLegacyString:
     case kString:
@@ -266,7 +366,7 @@ EncodableValue StandardCodecSerializer::ReadValueOfType(uint8_t type,
     case kList: {
       const size_t count = ReadSizeFrom(stream);
       ValueList list;
-      if (!CountFits(*stream, count, 1)) {  // an element takes at least its tag byte
+      if (!CountFits(stream, count, 1)) {  // an element takes at least its tag byte
         internal::PrintInvalidRead();
         return EncodableValue(std::move(list));
       }
@@ -274,7 +374,7 @@ EncodableValue StandardCodecSerializer::ReadValueOfType(uint8_t type,
       for (size_t i = 0; i < count && !StopsReading(*stream); ++i) {
         // Every element read so far took at least its tag byte; reading on
         // from an exhausted message would only add nulls.
-        if (NothingLeft(*stream)) {
+        if (NothingLeft(stream)) {
           internal::PrintInvalidRead();
           break;
         }
@@ -285,12 +385,12 @@ EncodableValue StandardCodecSerializer::ReadValueOfType(uint8_t type,
     case kMap: {
       const size_t count = ReadSizeFrom(stream);
       ValueMap map;
-      if (!CountFits(*stream, count, 2)) {  // a key and a value, one tag byte each at least
+      if (!CountFits(stream, count, 2)) {  // a key and a value, one tag byte each at least
         internal::PrintInvalidRead();
         return EncodableValue(std::move(map));
       }
       for (size_t i = 0; i < count && !StopsReading(*stream); ++i) {
-        if (NothingLeft(*stream)) {
+        if (NothingLeft(stream)) {
           internal::PrintInvalidRead();
           break;
         }
@@ -309,7 +409,7 @@ EncodableValue StandardCodecSerializer::ReadValueOfType(uint8_t type,
 
 EncodableValue StandardCodecSerializer::ReadValue(ByteStreamReader* stream) const {
   if (StopsReading(*stream)) return EncodableValue();
-  const uint8_t type = stream->ReadByte();
+  const uint8_t type = GetByte(stream);
   // Only what can hold further values counts against the depth: a leaf one
   // level below the limit is read, so the null that stands in for a too-deep
   // value reads back as itself when the decoded value is encoded again.

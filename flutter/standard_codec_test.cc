@@ -285,6 +285,87 @@ TEST(StandardCodecTest, ReaderLeavesPositionAndDestinationOnAFailedRead) {
   EXPECT_EQ(WithoutCarriageReturns(testing::internal::GetCapturedStderr()), kInvalidRead);
 }
 
+// Values that take every path of the writer and the reader: each tag, the
+// size forms, padding, strings longer than a small value's header.
+std::vector<EncodableValue> EveryKindOfValue() {
+  return {EncodableValue(),
+          EncodableValue(true),
+          EncodableValue(int32_t{-7}),
+          EncodableValue(int64_t{1} << 40),
+          EncodableValue(0.5),
+          EncodableValue("short"),
+          EncodableValue(std::string(300, 'y')),
+          EncodableValue(std::vector<uint8_t>{1, 2, 3}),
+          EncodableValue(std::vector<int32_t>{-1, 2}),
+          EncodableValue(std::vector<int64_t>{3, -4}),
+          EncodableValue(std::vector<double>{1.5, -2.25}),
+          EncodableValue(std::vector<float>{0.5f}),
+          EncodableValue(std::vector<double>{}),
+          EncodableValue(ValueList{EncodableValue(true), EncodableValue(std::vector<double>{8.0}),
+                                   EncodableValue("x")}),
+          EncodableValue(ValueMap{{EncodableValue("k"), EncodableValue(std::vector<int32_t>{9})},
+                                  {EncodableValue(int32_t{1}), EncodableValue(2.0)}})};
+}
+
+// A writer and a reader of another kind than the codec's own buffer streams,
+// which the serializer uses only through their virtual operations.
+class VectorWriter : public ByteStreamWriter {
+ public:
+  void WriteByte(uint8_t byte) override { bytes.push_back(byte); }
+  void WriteBytes(const uint8_t* source, size_t length) override {
+    bytes.insert(bytes.end(), source, source + length);
+  }
+  void WriteAlignment(uint8_t alignment) override {
+    while (bytes.size() % alignment != 0) bytes.push_back(0);
+  }
+  Bytes bytes;
+};
+
+class RangeReader : public ByteStreamReader {  // keeps the unbounded BytesRemaining
+ public:
+  explicit RangeReader(const Bytes& bytes) : bytes_(bytes) {}
+  uint8_t ReadByte() override { return position_ < bytes_.size() ? bytes_[position_++] : 0; }
+  void ReadBytes(uint8_t* destination, size_t length) override {
+    if (position_ + length > bytes_.size()) return;
+    if (length != 0) std::memcpy(destination, bytes_.data() + position_, length);
+    position_ += length;
+  }
+  void ReadAlignment(uint8_t alignment) override {
+    while (position_ % alignment != 0) ++position_;
+  }
+
+ private:
+  const Bytes& bytes_;
+  size_t position_ = 0;
+};
+
+TEST(StandardCodecTest, StreamsOfAnotherKindGiveTheSameBytesAndValues) {
+  const StandardCodecSerializer& serializer = StandardCodecSerializer::GetInstance();
+  for (const EncodableValue& value : EveryKindOfValue()) {
+    VectorWriter writer;
+    serializer.WriteValue(value, &writer);
+    EXPECT_EQ(writer.bytes, Encode(value)) << testing::PrintToString(value);
+    RangeReader reader(writer.bytes);
+    const uint8_t tag = reader.ReadByte();
+    EXPECT_EQ(serializer.ReadValueOfType(tag, &reader), value) << testing::PrintToString(value);
+  }
+}
+
+// Padding counts from the message's first byte, wherever that lies in
+// memory, so array elements may sit at any address.
+TEST(StandardCodecTest, DecodesAMessageAtAnyAddress) {
+  for (const EncodableValue& value : EveryKindOfValue()) {
+    const Bytes message = Encode(value);
+    for (size_t offset = 1; offset < 8; ++offset) {
+      Bytes shifted(offset, 0xAA);
+      shifted.insert(shifted.end(), message.begin(), message.end());
+      const Decoded decoded = Decode(shifted.data() + offset, message.size());
+      EXPECT_EQ(decoded.value, value) << testing::PrintToString(value) << " at offset " << offset;
+      EXPECT_EQ(decoded.errors, "");
+    }
+  }
+}
+
 TEST(StandardCodecTest, GetInstanceKeepsOneCodecPerSerializer) {
   static const StandardCodecSerializer other;
   EXPECT_EQ(&StandardMessageCodec::GetInstance(), &StandardMessageCodec::GetInstance(nullptr));

@@ -6,6 +6,14 @@
 
 namespace flutter {
 
+namespace {
+// Room reserved before encoding: enough for the replies and requests that
+// this system's channels exchange, so that they are written without
+// regrowing the vector (each regrowth is an allocation and a copy). Larger
+// messages grow geometrically from there.
+constexpr size_t kInitialEncodeCapacity = 512;
+}  // namespace
+
 const StandardMessageCodec& StandardMessageCodec::GetInstance(
     const StandardCodecSerializer* serializer) {
   if (serializer == nullptr) serializer = &StandardCodecSerializer::GetInstance();
@@ -34,6 +42,7 @@ std::unique_ptr<EncodableValue> StandardMessageCodec::DecodeMessageInternal(
 std::unique_ptr<std::vector<uint8_t>> StandardMessageCodec::EncodeMessageInternal(
     const EncodableValue& message) const {
   auto bytes = std::make_unique<std::vector<uint8_t>>();
+  bytes->reserve(kInitialEncodeCapacity);
   ByteBufferStreamWriter writer(bytes.get());
   serializer_->WriteValue(message, &writer);
   return bytes;
