@@ -236,22 +236,24 @@ std::vector<T> ReadArray(ByteStreamReader* stream) {
   return array;
 }
 
-std::string ReadString(ByteStreamReader* stream) {
+// A string value, built in place inside the value.
+EncodableValue ReadString(ByteStreamReader* stream) {
+  using Text = std::in_place_type_t<std::string>;
   const size_t length = ReadSizeFrom(stream);
   if (!CountFits(stream, length, 1)) {
     internal::PrintInvalidRead();
-    return {};
+    return EncodableValue(Text());
   }
-  if (length == 0) return {};
+  if (length == 0) return EncodableValue(Text());
   if (ByteBufferStreamReader* buffer = internal::AsBufferReader(stream)) {
     // Copied once, straight from the message.
     const uint8_t* bytes = buffer->ReadInPlace(length);
-    if (bytes != nullptr) return std::string(reinterpret_cast<const char*>(bytes), length);
-    return std::string(length, '\0');
+    if (bytes != nullptr) return EncodableValue(Text(), reinterpret_cast<const char*>(bytes), length);
+    return EncodableValue(Text(), length, '\0');
   }
-  std::string text(length, '\0');
-  GetBytes(stream, reinterpret_cast<uint8_t*>(text.data()), length);
-  return text;
+  EncodableValue value(Text(), length, '\0');
+  GetBytes(stream, reinterpret_cast<uint8_t*>(std::get<std::string>(value).data()), length);
+  return value;
 }
 
 }  // namespace
@@ -352,7 +354,7 @@ EncodableValue StandardCodecSerializer::ReadValueOfType(uint8_t type,
       return EncodableValue(ReadNumber<double>(stream));
     case kLegacyString:
     case kString:
-      return EncodableValue(ReadString(stream));
+      return ReadString(stream);
     case kUInt8Array:
       return EncodableValue(ReadArray<uint8_t>(stream));
     case kInt32Array:
