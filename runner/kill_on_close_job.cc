@@ -11,3 +11,8 @@ HANDLE CreateKillOnCloseJob() {
   AssignProcessToJobObject(job, GetCurrentProcess());
   return job;
 }
+
+void EndKillOnCloseJob(HANDLE job, UINT exit_code) {
+  TerminateJobObject(job, exit_code);
+  CloseHandle(job);
+}

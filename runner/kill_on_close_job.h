@@ -13,4 +13,11 @@
 // without them.
 HANDLE CreateKillOnCloseJob();
 
+// Ends every process in `job` with `exit_code`, this one included when it is
+// in the job (the call then does not return), and closes the handle. The same
+// as closing the last handle, made explicit: closing a kill-on-close job from
+// inside a process that has more than one thread brings down the Wine server
+// (Wine 8), ending the job first does not.
+void EndKillOnCloseJob(HANDLE job, UINT exit_code);
+
 #endif  // RUNNER_KILL_ON_CLOSE_JOB_H_

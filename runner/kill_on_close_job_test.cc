@@ -20,7 +20,7 @@ bool ProcessHasEnded(DWORD process_id, DWORD wait_ms) {
 }
 
 // job_host (testing/job_host.cc) joins the job, starts a sleeping child and
-// closes the job's handle.
+// ends the job.
 TEST(KillOnCloseJobTest, ClosingTheJobEndsTheProcessAndItsChildren) {
   ChildResult host =
       RunAndCapture(L"\"" + TestExecutableFolder() + L"job_host.exe\"", L"", 30000);

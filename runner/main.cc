@@ -46,10 +46,10 @@ int APIENTRY wWinMain(_In_ HINSTANCE /*instance*/, _In_opt_ HINSTANCE /*previous
 
   CoUninitialize();
   if (job != nullptr) {
-    // Closing the job ends this process too, before any later teardown or
+    // Ending the job ends this process too, before any later teardown or
     // exit-time flush: write out what the streams still hold first.
     std::fflush(nullptr);
-    CloseHandle(job);
+    EndKillOnCloseJob(job, EXIT_SUCCESS);
   }
   return EXIT_SUCCESS;
 }

@@ -1,12 +1,16 @@
 // The engine, view controller, view, plugin registrars and textures of the
 // stand-in engine, and its frames. Platform thread.
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <utility>
 
 #include "stand_in_engine/engine_state.h"
 #include "stand_in_engine/platform.h"
 #include "stand_in_engine/run_loop.h"
 #include "stand_in_engine/session_player.h"
+#include "stand_in_engine/wide_text.h"
 
 FlutterDesktopEngine::FlutterDesktopEngine() : messenger(stand_in::NewMessenger()) {
   texture_registrar.engine = this;
@@ -81,6 +85,30 @@ FlutterDesktopTextureRegistrar* FindTextureRegistrar(FlutterDesktopTextureRegist
   }
   ReportStaleHandle(registrar, function);
   return nullptr;
+}
+
+// What a real engine needs before it runs: the assets folder, the ICU data
+// and the compiled code. False with the first one missing in *missing.
+bool HasApplicationFiles(const EngineProperties& properties, std::string* missing) {
+  struct Needed {
+    const char* what;
+    const std::wstring& path;
+    bool folder;
+  };
+  const Needed needed[] = {{"assets folder", properties.assets_path, true},
+                           {"ICU data file", properties.icu_data_path, false},
+                           {"compiled Dart code", properties.aot_library_path, false}};
+  for (const Needed& item : needed) {
+    std::filesystem::path file = ApplicationFile(item.path);
+    std::error_code error;
+    bool present = item.folder ? std::filesystem::is_directory(file, error)
+                               : std::filesystem::is_regular_file(file, error);
+    if (!present) {
+      *missing = std::string("no ") + item.what + " at " + WideToUtf8(file.wstring());
+      return false;
+    }
+  }
+  return true;
 }
 
 // Engine shutdown: each registrar's destruction handler, in the order the
@@ -192,9 +220,15 @@ FlutterDesktopViewControllerRef FlutterDesktopViewControllerCreate(int width, in
     std::fprintf(stderr, "stand-in engine: the engine already runs in a view controller\n");
     return nullptr;
   }
-  HWND window = stand_in::Settings().fail_view_controller_creation
-                    ? nullptr
-                    : stand_in::CreateViewWindow(width, height);
+  std::string missing;
+  bool runnable = !stand_in::Settings().fail_view_controller_creation;
+  if (runnable && stand_in::RequiresApplicationFiles() &&
+      !stand_in::HasApplicationFiles(live->properties, &missing)) {
+    std::fprintf(stderr, "stand-in engine: cannot run the application: %s\n", missing.c_str());
+    std::fflush(stderr);
+    runnable = false;
+  }
+  HWND window = runnable ? stand_in::CreateViewWindow(width, height) : nullptr;
   if (window == nullptr) {
     // The call took the engine over; without a controller nobody else ends it.
     stand_in::ShutDownEngine(engine);

@@ -105,6 +105,13 @@ struct DartSideSettings {
 };
 DartSideSettings& Settings();
 
+// Whether running the engine needs the application's files (assets folder,
+// ICU data, compiled code) to exist, as a real engine does: true in
+// flutter_windows.dll (application_files_required.cc), false in the static
+// library that tests link, whose projects name files that are not there and
+// which ask for failures through dart_side.h instead.
+bool RequiresApplicationFiles();
+
 // Adds one to a counter. Any thread.
 void Count(int64_t Counters::*counter);
 

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "flutter/flutter_windows.h"
@@ -47,6 +48,12 @@ bool CloseHostWindow(HWND view);
 // (Windows: CreateProcessW with the line as given; natively: /bin/sh -c).
 // Returns false with *error on failure.
 bool StartProcess(const std::string& command_line, long long* process_id, std::string* error);
+
+// Where the engine finds an application file named `path`: a relative path
+// is taken from the folder of the running program (Windows), as a real engine
+// does, so the program may run in any working directory; natively from the
+// working directory.
+std::filesystem::path ApplicationFile(const std::wstring& path);
 
 // The monitor's effective DPI; 96 when it cannot be read (always natively).
 UINT MonitorDpi(HMONITOR monitor);

@@ -53,6 +53,8 @@ bool StartProcess(const std::string& command_line, long long* process_id, std::s
   return true;
 }
 
+std::filesystem::path ApplicationFile(const std::wstring& path) { return std::filesystem::path(path); }
+
 UINT MonitorDpi(HMONITOR) { return 96; }
 
 }  // namespace stand_in

@@ -181,6 +181,22 @@ bool StartProcess(const std::string& command_line, long long* process_id, std::s
   return true;
 }
 
+std::filesystem::path ApplicationFile(const std::wstring& path) {
+  std::filesystem::path file(path);
+  if (file.is_absolute()) return file;
+  std::wstring program(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD length = GetModuleFileNameW(nullptr, program.data(), static_cast<DWORD>(program.size()));
+    if (length == 0) return file;
+    if (length < program.size()) {
+      program.resize(length);
+      break;
+    }
+    program.resize(program.size() * 2);
+  }
+  return std::filesystem::path(program).parent_path() / file;
+}
+
 UINT MonitorDpi(HMONITOR monitor) {
   UINT dpi_x = 0;
   UINT dpi_y = 0;

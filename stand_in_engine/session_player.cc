@@ -13,7 +13,6 @@
 #include "stand_in_engine/platform.h"
 #include "stand_in_engine/run_loop.h"
 #include "stand_in_engine/value_notation.h"
-#include "stand_in_engine/wide_text.h"
 
 namespace stand_in {
 namespace {
@@ -56,7 +55,7 @@ std::filesystem::path SessionPath(const EngineProperties& properties, bool* expl
     }
   }
   if (*explicit_file) return std::filesystem::u8path(named);
-  return std::filesystem::u8path(WideToUtf8(properties.assets_path)) / kDefaultSessionFile;
+  return ApplicationFile(properties.assets_path) / kDefaultSessionFile;
 }
 
 }  // namespace

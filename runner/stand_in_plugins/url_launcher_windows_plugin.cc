@@ -2,13 +2,10 @@
 // lives outside this program. It exists so the program links and runs where
 // the real library is absent; its registration entry point only says that it
 // was called.
-#include <cstdio>
-
 #include "flutter/flutter_windows.h"
+#include "runner/stand_in_plugins/registration_log.h"
 
 extern "C" __declspec(dllexport) void UrlLauncherWindowsRegisterWithRegistrar(
     FlutterDesktopPluginRegistrarRef registrar) {
-  std::printf("url_launcher_windows_plugin (stand-in): UrlLauncherWindowsRegisterWithRegistrar(%s)\n",
-              registrar != nullptr ? "registrar" : "null");
-  std::fflush(stdout);
+  LogRegistration("url_launcher_windows_plugin", "UrlLauncherWindowsRegisterWithRegistrar", registrar);
 }

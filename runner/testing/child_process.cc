@@ -3,7 +3,7 @@
 #include <thread>
 
 ChildResult RunAndCapture(const std::wstring& command_line, const std::wstring& working_directory,
-                          DWORD timeout_ms) {
+                          DWORD timeout_ms, const WhileRunning& while_running) {
   ChildResult result;
   SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
   HANDLE read_end = nullptr;
@@ -42,7 +42,16 @@ ChildResult RunAndCapture(const std::wstring& command_line, const std::wstring& 
       result.output.append(buffer, count);
     }
   });
-  result.finished = WaitForSingleObject(process.hProcess, timeout_ms) == WAIT_OBJECT_0;
+  constexpr DWORD kPollMs = 20;
+  ULONGLONG deadline = GetTickCount64() + timeout_ms;
+  for (;;) {
+    ULONGLONG now = GetTickCount64();
+    DWORD wait_ms = now >= deadline ? 0 : static_cast<DWORD>(deadline - now);
+    if (while_running) wait_ms = wait_ms < kPollMs ? wait_ms : kPollMs;
+    result.finished = WaitForSingleObject(process.hProcess, wait_ms) == WAIT_OBJECT_0;
+    if (result.finished || GetTickCount64() >= deadline) break;
+    if (while_running) while_running(process.dwProcessId);
+  }
   if (!result.finished) {
     TerminateProcess(process.hProcess, 99);
     WaitForSingleObject(process.hProcess, INFINITE);

@@ -1,6 +1,6 @@
 // Test helper for kill_on_close_job_test: "job_host" puts itself into the
 // program's kill-on-close job, starts a copy of itself that sleeps for a
-// minute, prints that child's process id, and closes the job. The job's end
+// minute, prints that child's process id, and ends the job. The job's end
 // should end both; if this process survives the close it says so and exits
 // with 3.
 #include <windows.h>
@@ -34,7 +34,7 @@ int wmain(int argc, wchar_t** argv) {
   std::fflush(stdout);
   CloseHandle(child.hThread);
   CloseHandle(child.hProcess);
-  CloseHandle(job);
+  EndKillOnCloseJob(job, 0);
   Sleep(5000);
   std::printf("survived\n");
   return 3;
