@@ -48,6 +48,18 @@ std::wstring* StatusOf(HWND view) {
   return reinterpret_cast<std::wstring*>(GetWindowLongPtrW(view, GWLP_USERDATA));
 }
 
+// A font of `pixels` height at 96 DPI, scaled to the view's DPI. The caller
+// deletes it.
+HFONT ViewFont(HWND view, int pixels, int weight) {
+  UINT dpi = GetDpiForWindow(view);
+  int height = MulDiv(pixels, dpi != 0 ? static_cast<int>(dpi) : 96, 96);
+  return CreateFontW(-height, 0, 0, 0, weight, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY,
+                     DEFAULT_PITCH | FF_SWISS, L"Tahoma");
+}
+
+// The application's name (the title of the view's top-level window) large,
+// and below it the Dart side's status.
 void Paint(HWND view) {
   PAINTSTRUCT paint;
   HDC dc = BeginPaint(view, &paint);
@@ -60,13 +72,25 @@ void Paint(HWND view) {
   HWND root = GetAncestor(view, GA_ROOT);
   wchar_t title[256] = L"";
   if (root != nullptr && root != engine_window.load()) GetWindowTextW(root, title, 256);
-  std::wstring text = title[0] != L'\0' ? title : L"(not yet in a host window)";
-  text += L"\n\n";
-  if (std::wstring* status = StatusOf(view)) text += *status;
+  std::wstring name = title[0] != L'\0' ? title : L"(not yet in a host window)";
+  std::wstring status;
+  if (std::wstring* text = StatusOf(view)) status = *text;
 
   RECT margin = area;
   InflateRect(&margin, -16, -16);
-  DrawTextW(dc, text.c_str(), -1, &margin, DT_LEFT | DT_TOP | DT_NOPREFIX | DT_WORDBREAK);
+  HFONT title_font = ViewFont(view, 28, FW_BOLD);
+  HFONT status_font = ViewFont(view, 15, FW_NORMAL);
+  HGDIOBJ previous = SelectObject(dc, title_font);
+  RECT title_box = margin;
+  DrawTextW(dc, name.c_str(), -1, &title_box, DT_LEFT | DT_TOP | DT_NOPREFIX | DT_SINGLELINE | DT_CALCRECT);
+  DrawTextW(dc, name.c_str(), -1, &title_box, DT_LEFT | DT_TOP | DT_NOPREFIX | DT_SINGLELINE);
+  SelectObject(dc, status_font);
+  RECT status_box = margin;
+  status_box.top = title_box.bottom + 12;
+  DrawTextW(dc, status.c_str(), -1, &status_box, DT_LEFT | DT_TOP | DT_NOPREFIX | DT_WORDBREAK);
+  SelectObject(dc, previous);
+  DeleteObject(title_font);
+  DeleteObject(status_font);
   EndPaint(view, &paint);
 }
 

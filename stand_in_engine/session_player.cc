@@ -36,11 +36,21 @@ std::string Hex(const std::vector<uint8_t>& bytes) {
   return hex;
 }
 
-// "reply CHANNEL hex:BYTES = VALUE", or "= (empty)" for an empty reply.
+// The reply decoded, or "(empty)" for an empty reply.
+std::string ReplyValue(const std::vector<uint8_t>& reply) {
+  if (reply.empty()) return "(empty)";
+  return PrintValue(*DartSideCodec().DecodeMessage(reply.data(), reply.size()));
+}
+
+// "reply CHANNEL hex:BYTES = VALUE".
 std::string ReplyLine(const std::string& channel, const std::vector<uint8_t>& reply) {
-  std::string line = "reply " + channel + " hex:" + Hex(reply) + " = ";
-  if (reply.empty()) return line + "(empty)";
-  return line + PrintValue(*DartSideCodec().DecodeMessage(reply.data(), reply.size()));
+  return "reply " + channel + " hex:" + Hex(reply) + " = " + ReplyValue(reply);
+}
+
+// For the view: the last part of the channel name and the decoded reply,
+// which a person can read at a glance.
+std::string ShownReply(const std::string& channel, const std::vector<uint8_t>& reply) {
+  return "last reply, " + channel.substr(channel.rfind('.') + 1) + ":\n" + ReplyValue(reply);
 }
 
 // The session file named by "--session=" (the last one given wins), or the
@@ -151,8 +161,8 @@ void SessionPlayer::RunNextStep() {
 void SessionPlayer::OnReply(const std::vector<uint8_t>& reply) {
   if (state_ != SessionState::kRunning) return;
   const SessionStep& step = script_.steps[next_step_];
-  last_reply_ = ReplyLine(step.channel, reply);
-  PrintLine(last_reply_);
+  PrintLine(ReplyLine(step.channel, reply));
+  last_reply_ = ShownReply(step.channel, reply);
   ++next_step_;
   ShowStatus("reply received");
   std::weak_ptr<FlutterDesktopEngine> weak_engine = engine_;
@@ -186,7 +196,7 @@ void SessionPlayer::ShowStatus(const std::string& activity) {
              "\n";
   }
   status += activity;
-  if (!last_reply_.empty()) status += "\n\nlast " + last_reply_;
+  if (!last_reply_.empty()) status += "\n\n" + last_reply_;
   ShowViewStatus(view, status);
 }
 

@@ -55,7 +55,7 @@ class SessionPlayer {
   std::string file_name_;
   SessionScript script_;
   size_t next_step_ = 0;
-  std::string last_reply_;
+  std::string last_reply_;  // as the view shows it
 };
 
 }  // namespace stand_in
