@@ -78,12 +78,18 @@ void Scheduler::WorkerMain(Scheduler* scheduler) { scheduler->WorkerLoop(); }
 
 void Scheduler::WorkerLoop() {
   for (;;) {
-    uint64_t now_ms = TickCountMs();
     RequestPtr due_request;
+    uint64_t now_ms = 0;
     uint64_t sleep_ms = 0;
     bool sleep_unbounded = false;
     {
       MutexGuard hold(scheduler_lock_);
+      // Read under the lock, so no request queued before this pass looks due
+      // later than "now".
+      now_ms = TickCountMs();
+      // Shutting down ends the loop once nothing is due: a request that fell
+      // due while the worker slept (or was starting) still runs first.
+      if (terminating_ && (queue_.empty() || queue_.front()->due_ms > now_ms)) return;
       if (queue_.empty()) {
         sleep_unbounded = true;
       } else if (queue_.front()->due_ms > now_ms) {
@@ -108,8 +114,6 @@ void Scheduler::WorkerLoop() {
     // One pass answers any number of posts.
     while (wake_up_.TryWait()) {
     }
-    MutexGuard hold(scheduler_lock_);
-    if (terminating_) return;
   }
 }
 
@@ -124,6 +128,7 @@ void Scheduler::RunRequest(RequestPtr request, uint64_t pass_start_ms) {
   // The next run is due one interval after this pass began, not after the
   // run ended, so a slow callback does not drift the schedule.
   MutexGuard hold(scheduler_lock_);
+  if (terminating_) return;  // a repeat never keeps a shut-down going
   uint64_t interval_ms = request->repeat_ms;
   PushRequest(std::move(request), pass_start_ms, interval_ms);
 }
