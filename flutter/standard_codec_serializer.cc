@@ -256,6 +256,31 @@ EncodableValue ReadString(ByteStreamReader* stream) {
   return value;
 }
 
+// Containers and the rare cases live outside WriteValue, so that writing a
+// scalar or a string (most values) needs no saved registers.
+[[gnu::noinline]] void WriteList(const StandardCodecSerializer& serializer, const ValueList& list,
+                                 ByteStreamWriter* stream) {
+  Header(kList).Size(list.size()).WriteTo(stream);
+  for (const EncodableValue& element : list) serializer.WriteValue(element, stream);
+}
+
+[[gnu::noinline]] void WriteMap(const StandardCodecSerializer& serializer, const ValueMap& map,
+                                ByteStreamWriter* stream) {
+  Header(kMap).Size(map.size()).WriteTo(stream);
+  for (const auto& [key, entry_value] : map) {
+    serializer.WriteValue(key, stream);
+    serializer.WriteValue(entry_value, stream);
+  }
+}
+
+// The reader sees null; an extension should have written this value.
+[[gnu::noinline]] void WriteUnhandledCustom(ByteStreamWriter* stream) {
+  PutByte(stream, kNull);
+  std::cerr << "Unhandled custom type in StandardCodecSerializer::WriteValue. "
+               "Custom types require codec extensions."
+            << std::endl;
+}
+
 }  // namespace
 
 const StandardCodecSerializer& StandardCodecSerializer::GetInstance() {
@@ -308,27 +333,14 @@ void StandardCodecSerializer::WriteValue(const EncodableValue& value,
     case 9:
       WriteArray(kDoubleArray, std::get<std::vector<double>>(value), stream);
       return;
-    case 10: {
-      const auto& list = std::get<ValueList>(value);
-      Header(kList).Size(list.size()).WriteTo(stream);
-      for (const EncodableValue& element : list) WriteValue(element, stream);
+    case 10:
+      WriteList(*this, std::get<ValueList>(value), stream);
       return;
-    }
-    case 11: {
-      const auto& map = std::get<ValueMap>(value);
-      Header(kMap).Size(map.size()).WriteTo(stream);
-      for (const auto& [key, entry_value] : map) {
-        WriteValue(key, stream);
-        WriteValue(entry_value, stream);
-      }
+    case 11:
+      WriteMap(*this, std::get<ValueMap>(value), stream);
       return;
-    }
     case 12:
-      // The reader sees null; an extension should have written this value.
-      PutByte(stream, kNull);
-      std::cerr << "Unhandled custom type in StandardCodecSerializer::WriteValue. "
-                   "Custom types require codec extensions."
-                << std::endl;
+      WriteUnhandledCustom(stream);
       return;
     case 13:
       WriteArray(kFloat32Array, std::get<std::vector<float>>(value), stream);
