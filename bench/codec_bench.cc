@@ -1,7 +1,8 @@
 // The standard message codec beside msgpack-cxx and memcpy, on the same data.
 //
 // Every case reports bytes per second over one common byte count (the size of
-// the standard codec's message), so the rates of one case compare directly:
+// the standard codec's message, shown as "bytes"), so the rates of one case
+// compare directly:
 //   <case>/standard/encode|decode  EncodableValue to bytes and back
 //   <case>/msgpack/pack|unpack     the same data from and to the equivalent
 //                                  C++ containers (std::vector, std::map,
@@ -96,6 +97,12 @@ EncodableValue ToValue(const std::map<std::string, int32_t>& counts) {
 
 // ---- Runners ----
 
+// Rates over the common byte count, which is also shown as "bytes".
+void ReportBytes(benchmark::State& state, size_t size) {
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+  state.counters["bytes"] = static_cast<double>(size);
+}
+
 size_t StandardSize(const EncodableValue& value) { return Codec().EncodeMessage(value)->size(); }
 
 void StandardEncode(benchmark::State& state, const EncodableValue& value) {
@@ -104,7 +111,7 @@ void StandardEncode(benchmark::State& state, const EncodableValue& value) {
     auto bytes = codec.EncodeMessage(value);
     benchmark::DoNotOptimize(bytes->data());
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * StandardSize(value)));
+  ReportBytes(state, StandardSize(value));
 }
 
 void StandardDecode(benchmark::State& state, const EncodableValue& value) {
@@ -114,7 +121,7 @@ void StandardDecode(benchmark::State& state, const EncodableValue& value) {
     auto decoded = codec.DecodeMessage(bytes->data(), bytes->size());
     benchmark::DoNotOptimize(decoded.get());
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes->size()));
+  ReportBytes(state, bytes->size());
 }
 
 void Memcpy(benchmark::State& state, size_t size) {
@@ -124,7 +131,7 @@ void Memcpy(benchmark::State& state, size_t size) {
     benchmark::DoNotOptimize(to.data());
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+  ReportBytes(state, size);
 }
 
 // msgpack: pack from the C++ shape into a buffer; unpack and convert back.
@@ -136,7 +143,7 @@ void MsgpackPack(benchmark::State& state, const T& data, Pack pack, size_t commo
     pack(packer, data);
     benchmark::DoNotOptimize(buffer.data());
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * common_size));
+  ReportBytes(state, common_size);
 }
 
 template <typename T, typename Pack, typename Convert>
@@ -150,7 +157,7 @@ void MsgpackUnpack(benchmark::State& state, const T& data, Pack pack, Convert co
     T result = convert(handle.get());
     benchmark::DoNotOptimize(&result);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * common_size));
+  ReportBytes(state, common_size);
 }
 
 void PackInit(msgpack::packer<msgpack::sbuffer>& packer, const InitRequest& request) {
