@@ -8,6 +8,7 @@
 
 #include "stand_in_engine/platform.h"
 #include "stand_in_engine/run_loop.h"
+#include "stand_in_engine/wide_text.h"
 
 extern char** environ;
 
@@ -53,7 +54,9 @@ bool StartProcess(const std::string& command_line, long long* process_id, std::s
   return true;
 }
 
-std::filesystem::path ApplicationFile(const std::wstring& path) { return std::filesystem::path(path); }
+std::filesystem::path ApplicationFile(const std::wstring& path) {
+  return std::filesystem::u8path(WideToUtf8(path));
+}
 
 UINT MonitorDpi(HMONITOR) { return 96; }
 
