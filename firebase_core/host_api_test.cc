@@ -137,13 +137,15 @@ TEST_F(HostApiTest, ArgumentChecksAndReplies) {
        TextError("bad variant access"), nullptr},
       {"options a response record", kInitializeApp, ValueList{"n", CustomValue(response)},
        TextError("Bad any_cast"), nullptr},
-      // initializeCore and optionsFromResource take any message
-      {"core with null", kInitializeCore, EncodableValue(), ValueList{ValueList{"listed"}},
-       "InitializeCore()"},
-      {"core with a list", kInitializeCore, ValueList{1, "two"}, ValueList{ValueList{"listed"}},
-       "InitializeCore()"},
-      {"core with a string", kInitializeCore, "x", ValueList{ValueList{"listed"}},
-       "InitializeCore()"},
+      // initializeCore and optionsFromResource take any message. The reply
+      // is a list holding one list, spelled with EncodableValue: clang reads
+      // a braced list of one ValueList as a copy of it.
+      {"core with null", kInitializeCore, EncodableValue(),
+       ValueList{EncodableValue(ValueList{"listed"})}, "InitializeCore()"},
+      {"core with a list", kInitializeCore, ValueList{1, "two"},
+       ValueList{EncodableValue(ValueList{"listed"})}, "InitializeCore()"},
+      {"core with a string", kInitializeCore, "x",
+       ValueList{EncodableValue(ValueList{"listed"})}, "InitializeCore()"},
       {"options from resource", kOptionsFromResource, EncodableValue(),
        ValueList{CustomValue(Kasp())}, "OptionsFromResource()"},
       {"options from resource with a map", kOptionsFromResource, ValueMap{},
