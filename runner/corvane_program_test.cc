@@ -3,14 +3,16 @@
 // starts it (output to a pipe) in a working directory of the test's own, and
 // driven by a Dart-side session file named with --session=PATH.
 #include <windows.h>
+// After windows.h, which they need.
 #include <knownfolders.h>
 #include <shlobj.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <vector>
+#include <utility>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -24,7 +26,8 @@ using testing::HasSubstr;
 using testing::Not;
 
 constexpr DWORD kRunTimeoutMs = 60000;
-constexpr char kCoreApi[] = "dev.flutter.pigeon.firebase_core_platform_interface.FirebaseCoreHostApi";
+constexpr char kCoreApi[] =
+    "dev.flutter.pigeon.firebase_core_platform_interface.FirebaseCoreHostApi";
 
 // The package folder beside the test's own folder in the build tree.
 fs::path PackageFolder() { return fs::path(TestExecutableFolder()) / L".." / L"package"; }
@@ -40,8 +43,7 @@ void WriteFile(const fs::path& path, const std::string& text) {
 // What one run of the program showed, from outside.
 struct ProgramRun {
   ChildResult result;
-  bool window_created = false;  // a top-level window of the program's class
-  bool window_shown = false;    // ... that became visible
+  bool window_shown = false;  // a top-level window of the host class was visible
 };
 
 // Watches the program's top-level windows of the host window class.
@@ -51,9 +53,9 @@ BOOL CALLBACK NoteHostWindow(HWND window, LPARAM state) {
   GetWindowThreadProcessId(window, &owner);
   wchar_t class_name[64] = L"";
   GetClassNameW(window, class_name, 64);
-  if (owner == watch->first && std::wcscmp(class_name, L"FLUTTER_RUNNER_WIN32_WINDOW") == 0) {
-    watch->second->window_created = true;
-    if (IsWindowVisible(window)) watch->second->window_shown = true;
+  if (owner == watch->first && std::wcscmp(class_name, L"FLUTTER_RUNNER_WIN32_WINDOW") == 0 &&
+      IsWindowVisible(window)) {
+    watch->second->window_shown = true;
   }
   return TRUE;
 }
@@ -63,7 +65,8 @@ class CorvaneProgramTest : public testing::Test {
   void SetUp() override {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
-    working_directory_ = fs::path(temp) / (L"corvane-program-test-" + std::to_wstring(GetCurrentProcessId()));
+    working_directory_ =
+        fs::path(temp) / (L"corvane-program-test-" + std::to_wstring(GetCurrentProcessId()));
     fs::remove_all(working_directory_);
     ASSERT_TRUE(fs::create_directories(working_directory_));
   }
@@ -73,25 +76,29 @@ class CorvaneProgramTest : public testing::Test {
   }
 
   // Writes `steps` as the session file "session.txt" of the working directory.
-  void WriteSession(const std::string& steps) { WriteFile(working_directory_ / L"session.txt", steps); }
+  void WriteSession(const std::string& steps) {
+    WriteFile(working_directory_ / L"session.txt", steps);
+  }
 
   // Runs `program` with `arguments` (command-line text after the program
   // path) in the working directory.
-  ProgramRun Run(const std::wstring& arguments, const fs::path& program = PackageFolder() / L"Corvane.exe") {
+  ProgramRun Run(const std::wstring& arguments,
+                 const fs::path& program = PackageFolder() / L"Corvane.exe") {
     ProgramRun run;
     std::wstring command_line = Quoted(program);
     if (!arguments.empty()) command_line += L" " + arguments;
-    run.result = RunAndCapture(command_line, working_directory_.wstring(), kRunTimeoutMs, [&](DWORD pid) {
-      std::pair<DWORD, ProgramRun*> watch{pid, &run};
-      EnumWindows(NoteHostWindow, reinterpret_cast<LPARAM>(&watch));
-    });
+    run.result =
+        RunAndCapture(command_line, working_directory_.wstring(), kRunTimeoutMs, [&](DWORD pid) {
+          std::pair<DWORD, ProgramRun*> watch{pid, &run};
+          EnumWindows(NoteHostWindow, reinterpret_cast<LPARAM>(&watch));
+        });
     return run;
   }
 
   fs::path working_directory_;
 };
 
-// The rest of the first output line that starts with `prefix`, or
+// What follows the first `prefix` in the output, up to the end of its line, or
 // "(no PREFIX line)". (Plain search: a regular expression over a 32 KiB line
 // overflows the stack of libstdc++'s recursive matcher.)
 std::string LineAfter(const std::string& output, const std::string& prefix) {
@@ -241,7 +248,8 @@ TEST_F(CorvaneProgramTest, ViewThatCannotBeCreatedLeavesWindowHiddenAndExitsOne)
   ASSERT_TRUE(run.result.finished) << run.result.output;
   EXPECT_EQ(run.result.exit_code, 1u) << run.result.output;
   EXPECT_FALSE(run.window_shown);
-  EXPECT_THAT(run.result.output, HasSubstr("stand-in engine: cannot run the application: no assets folder"));
+  EXPECT_THAT(run.result.output,
+              HasSubstr("stand-in engine: cannot run the application: no assets folder"));
   EXPECT_THAT(run.result.output, HasSubstr("Failed to create view controller."));
   EXPECT_THAT(run.result.output, Not(HasSubstr("RegisterWithRegistrar")));
 }

@@ -6,5 +6,6 @@
 
 extern "C" __declspec(dllexport) void SharePlusWindowsPluginCApiRegisterWithRegistrar(
     FlutterDesktopPluginRegistrarRef registrar) {
-  LogRegistration("share_plus_plugin", "SharePlusWindowsPluginCApiRegisterWithRegistrar", registrar);
+  LogRegistration("share_plus_plugin", "SharePlusWindowsPluginCApiRegisterWithRegistrar",
+                  registrar);
 }

@@ -7,5 +7,6 @@
 
 extern "C" __declspec(dllexport) void UrlLauncherWindowsRegisterWithRegistrar(
     FlutterDesktopPluginRegistrarRef registrar) {
-  LogRegistration("url_launcher_windows_plugin", "UrlLauncherWindowsRegisterWithRegistrar", registrar);
+  LogRegistration("url_launcher_windows_plugin", "UrlLauncherWindowsRegisterWithRegistrar",
+                  registrar);
 }
