@@ -21,6 +21,13 @@ function(corvane_test)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 120)
+  if(CMAKE_CROSSCOMPILING)
+    # Under Wine a process can vanish with exit code 0 part-way through (Wine 8
+    # ends the caller of an oversized CreateProcessW line that way): count a
+    # run only when GoogleTest itself reports that every test passed.
+    set_tests_properties(${T_NAME} PROPERTIES
+      PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] [0-9]+ tests?\\." FAIL_REGULAR_EXPRESSION "\\[  FAILED  \\]")
+  endif()
   if(T_LABELS)
     set_tests_properties(${T_NAME} PROPERTIES LABELS "${T_LABELS}")
     if("concurrency" IN_LIST T_LABELS)
