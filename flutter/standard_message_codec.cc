@@ -7,10 +7,10 @@
 namespace flutter {
 
 namespace {
-// Room reserved before encoding: enough for the replies and requests that
-// this system's channels exchange, so that they are written without
-// regrowing the vector (each regrowth is an allocation and a copy). Larger
-// messages grow geometrically from there.
+// Room reserved before encoding, so that a typical request or reply (one
+// app's record is about 160 bytes) is written without regrowing the vector:
+// each regrowth is an allocation and a copy. Larger messages grow
+// geometrically from there.
 constexpr size_t kInitialEncodeCapacity = 512;
 }  // namespace
 
