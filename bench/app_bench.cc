@@ -53,7 +53,7 @@ BENCHMARK(BM_AppCreateNewApp)->Iterations(256)->Unit(benchmark::kMicrosecond);
 
 constexpr char kConfig[] = R"({
   "project_info": {"project_number": "1234567890", "firebase_url": "https://bench.example.test",
-                   "project_id": "bench-project", "storage_bucket": "bench.appspot.test"},
+                   "project_id": "bench-project", "storage_bucket": "bench.bucket.test"},
   "client": [{
     "client_info": {"mobilesdk_app_id": "1:1234567890:android:abcdef",
                     "android_client_info": {"package_name": "com.example.bench"}},

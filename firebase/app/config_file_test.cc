@@ -18,7 +18,7 @@ constexpr char kFullConfig[] = R"({
     "project_number": "1234567890",
     "firebase_url": "https://demo.example.test",
     "project_id": "demo-project",
-    "storage_bucket": "demo-project.appspot.test"
+    "storage_bucket": "demo-project.bucket.test"
   },
   "client": [{
     "client_info": {
@@ -72,7 +72,7 @@ TEST(ParseJsonConfigTest, FullConfigSetsEveryField) {
   EXPECT_EQ(options.database_url(), "https://demo.example.test");
   EXPECT_EQ(options.tracking_id(), "UA-1");
   EXPECT_EQ(options.messaging_sender_id(), "1234567890");
-  EXPECT_EQ(options.storage_bucket(), "demo-project.appspot.test");
+  EXPECT_EQ(options.storage_bucket(), "demo-project.bucket.test");
   EXPECT_EQ(options.project_id(), "demo-project");
 }
 
