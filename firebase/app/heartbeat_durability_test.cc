@@ -60,7 +60,7 @@ using testing::StartsWith;
 
 namespace fs = std::filesystem;
 
-class HeartbeatDurabilityTest : public testing::Test {
+class HeartbeatDurabilityTest : public testing_support::StorageTest {
  protected:
   // A blocker that failed to undo itself in an earlier, crashed run must not
   // spoil this one.
@@ -69,20 +69,6 @@ class HeartbeatDurabilityTest : public testing::Test {
     if (folder.empty()) return;
     for (const WriteBlocker& blocker : WriteBlockers()) blocker.unblock(folder + "/heartbeats-");
   }
-
-  void TearDown() override {
-    for (const std::string& path : paths_) RemoveStoreFiles(path);
-  }
-
-  // A storage whose files are removed after the test.
-  HeartbeatStorage MakeStorage(const std::string& app_key) {
-    HeartbeatStorage storage(app_key, &logger_);
-    paths_.push_back(storage.path());
-    return storage;
-  }
-
-  RecordingLogger logger_;
-  std::vector<std::string> paths_;
 };
 
 bool Verifies(const std::string& bytes) {

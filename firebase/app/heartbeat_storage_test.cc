@@ -16,8 +16,6 @@ namespace {
 using testing::ElementsAre;
 using testing::IsEmpty;
 using testing_support::ReadWholeFile;
-using testing_support::RecordingLogger;
-using testing_support::RemoveStoreFiles;
 using testing_support::UniqueAppKey;
 using testing_support::WriteWholeFile;
 
@@ -31,22 +29,7 @@ StoredHeartbeats TwoAgents() {
   return record;
 }
 
-class HeartbeatStorageTest : public testing::Test {
- protected:
-  void TearDown() override {
-    for (const std::string& path : paths_) RemoveStoreFiles(path);
-  }
-
-  // A storage whose files are removed after the test.
-  HeartbeatStorage MakeStorage(const std::string& app_key) {
-    HeartbeatStorage storage(app_key, &logger_);
-    paths_.push_back(storage.path());
-    return storage;
-  }
-
-  RecordingLogger logger_;
-  std::vector<std::string> paths_;
-};
+using HeartbeatStorageTest = testing_support::StorageTest;
 
 TEST_F(HeartbeatStorageTest, FileNameDropsCharactersUnsafeInFileNames) {
   const std::string unique = UniqueAppKey("");  // "com.example.<digits>-<n>.app"

@@ -2,7 +2,8 @@
 #define FIREBASE_APP_HEARTBEAT_TEST_SUPPORT_H_
 
 // Helpers for the heartbeat tests: a logger that records what it is given,
-// app keys unique to the test run, and whole-file access by UTF-8 path.
+// app keys unique to the test run, whole-file access by UTF-8 path, and a
+// fixture whose storages' files are removed after each test.
 
 #include <atomic>
 #include <chrono>
@@ -15,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "firebase/app/heartbeat_storage.h"
 #include "firebase/app/logger.h"
+#include "gtest/gtest.h"
 
 namespace firebase {
 namespace heartbeat {
@@ -71,6 +74,23 @@ inline void RemoveStoreFiles(const std::string& utf8) {
   std::filesystem::remove_all(PathOf(utf8), ignored);
   std::filesystem::remove_all(PathOf(utf8 + ".tmp"), ignored);
 }
+
+// A test whose storages log to `logger_` and leave no files behind.
+class StorageTest : public testing::Test {
+ protected:
+  void TearDown() override {
+    for (const std::string& path : paths_) RemoveStoreFiles(path);
+  }
+
+  HeartbeatStorage MakeStorage(const std::string& app_key) {
+    HeartbeatStorage storage(app_key, &logger_);
+    paths_.push_back(storage.path());
+    return storage;
+  }
+
+  RecordingLogger logger_;
+  std::vector<std::string> paths_;
+};
 
 }  // namespace testing_support
 }  // namespace heartbeat

@@ -15,6 +15,22 @@ using std::chrono::milliseconds;
 // lock were broken; only ever waited out, never a pass condition on its own.
 constexpr milliseconds kSettle(50);
 
+// With `mutex` held once by this thread: another thread's Acquire waits until
+// this thread releases it, then gets through.
+void ExpectOthersWaitForTheRelease(Mutex& mutex) {
+  std::atomic<bool> other_acquired{false};
+  std::thread other([&] {
+    mutex.Acquire();
+    other_acquired = true;
+    mutex.Release();
+  });
+  std::this_thread::sleep_for(kSettle);
+  EXPECT_FALSE(other_acquired);
+  mutex.Release();
+  other.join();
+  EXPECT_TRUE(other_acquired);
+}
+
 TEST(MutexTest, RecursiveMutexBlocksOthersUntilTheLastOfNestedReleases) {
   Mutex mutex(MutexMode::Recursive);
   mutex.Acquire();
@@ -57,17 +73,7 @@ TEST(MutexTest, NonRecursiveMutexCanBeReleasedByAnotherThread) {
 TEST(MutexTest, NonRecursiveMutexExcludesWhileHeld) {
   Mutex mutex(MutexMode::NonRecursive);
   mutex.Acquire();
-  std::atomic<bool> other_acquired{false};
-  std::thread other([&] {
-    mutex.Acquire();
-    other_acquired = true;
-    mutex.Release();
-  });
-  std::this_thread::sleep_for(kSettle);
-  EXPECT_FALSE(other_acquired);
-  mutex.Release();
-  other.join();
-  EXPECT_TRUE(other_acquired);
+  ExpectOthersWaitForTheRelease(mutex);
 }
 
 TEST(MutexTest, GuardsKeepACounterConsistentAcrossThreads) {
@@ -93,18 +99,7 @@ TEST(MutexTest, ReleasingARecursiveMutexFromANonOwnerDoesNotFreeIt) {
   mutex.Acquire();
   std::thread stranger([&] { mutex.Release(); });  // fails quietly
   stranger.join();
-
-  std::atomic<bool> other_acquired{false};
-  std::thread other([&] {
-    mutex.Acquire();
-    other_acquired = true;
-    mutex.Release();
-  });
-  std::this_thread::sleep_for(kSettle);
-  EXPECT_FALSE(other_acquired);
-  mutex.Release();
-  other.join();
-  EXPECT_TRUE(other_acquired);
+  ExpectOthersWaitForTheRelease(mutex);
 }
 
 }  // namespace
