@@ -51,6 +51,15 @@ Scheduler::~Scheduler() {
   // Requests still queued are freed unrun with the queue.
 }
 
+void Scheduler::StartWorker() {
+  MutexGuard hold(scheduler_lock_);
+  StartWorkerLocked();
+}
+
+void Scheduler::StartWorkerLocked() {
+  if (!worker_ && !terminating_) worker_ = std::make_unique<std::thread>(WorkerMain, this);
+}
+
 RequestStatusHandle Scheduler::Schedule(std::function<void()> function, uint64_t delay_ms,
                                         uint64_t repeat_ms) {
   auto status = std::make_shared<RequestStatusBlock>(repeat_ms != 0);
@@ -64,7 +73,7 @@ RequestStatusHandle Scheduler::Schedule(std::function<void()> function, uint64_t
     // going for ever. Such a request is freed below, after the lock is
     // released, since its function object may do anything when destroyed.
     if (!terminating_) {
-      if (!worker_) worker_ = std::make_unique<std::thread>(WorkerMain, this);
+      StartWorkerLocked();
       request->id = ++next_request_id_;
       PushRequest(std::move(request), TickCountMs(), delay_ms);
       wake_up_.Post();
