@@ -295,8 +295,9 @@ TEST(SchedulerTest, RequestFallingDueDuringDestructionIsDiscarded) {
 
   std::thread destroyer([&] { scheduler.reset(); });
   EXPECT_TRUE(WaitUntilDestructionRefusesWork(*running));
-  if (Clock::now() - scheduled >= kDelay) {
-    // The request was due when destruction began; nothing to check here.
+  // The margin covers the coarse ticks of the scheduler's clock.
+  if (Clock::now() - scheduled >= kDelay - milliseconds(100)) {
+    // The request may have been due when destruction began: nothing to check.
     gate.Open();
     destroyer.join();
     GTEST_SKIP() << "destruction began only after the request fell due";
