@@ -31,6 +31,12 @@ std::string MissingOptionsMessage(const std::string& app_name,
          " in the working directory) supplies them all.";
 }
 
+std::string NoThreadMessage(const std::string& app_name) {
+  return "Cannot create app \"" + app_name +
+         "\": its heartbeat thread could not be started (the system's thread or process "
+         "limit is reached). No app was created; the request may be sent again.";
+}
+
 }  // namespace
 
 const std::string FirebaseCorePlugin::kLibraryName = "zurizez-orer-izer";
@@ -46,11 +52,16 @@ void FirebaseCorePlugin::RegisterWithRegistrar(flutter::PluginRegistrarWindows* 
 void FirebaseCorePlugin::InitializeApp(
     const std::string& app_name, const CoreFirebaseOptions& initialize_app_request,
     std::function<void(ErrorOr<CoreInitializeResponse> reply)> result) {
+  firebase::App::CreateFailure failure = firebase::App::CreateFailure::kIncompleteOptions;
   const firebase::App* app =
-      firebase::App::Create(MakeAppOptions(initialize_app_request), app_name);
+      firebase::App::Create(MakeAppOptions(initialize_app_request), app_name, &failure);
   if (app == nullptr) {
-    result(FlutterError(kMissingOptionsCode,
-                        MissingOptionsMessage(app_name, initialize_app_request)));
+    if (failure == firebase::App::CreateFailure::kNoThread) {
+      result(FlutterError(kNoThreadCode, NoThreadMessage(app_name)));
+    } else {
+      result(FlutterError(kMissingOptionsCode,
+                          MissingOptionsMessage(app_name, initialize_app_request)));
+    }
     return;
   }
   result(MakeResponse(*app));

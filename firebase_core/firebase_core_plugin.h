@@ -30,6 +30,7 @@ class FirebaseCorePlugin : public flutter::Plugin,
 
   // Error codes of the plugin's own error replies.
   static constexpr const char* kMissingOptionsCode = "missing-options";
+  static constexpr const char* kNoThreadCode = "no-thread";
   static constexpr const char* kNoConfigurationFileCode = "no-configuration-file";
 
   // Creates the plugin, installs its six channel handlers on the registrar's
@@ -45,7 +46,10 @@ class FirebaseCorePlugin : public flutter::Plugin,
   // with its description. An app of that name that exists already is
   // described as it is: the request's options are not applied. When the
   // options cannot be completed no app exists and the reply is the error
-  // kMissingOptionsCode, whose message names the missing options.
+  // kMissingOptionsCode, whose message names the missing options. When the
+  // app's heartbeat thread cannot be started (a thread or process limit is
+  // reached) no app exists either and the reply is the error kNoThreadCode;
+  // the request may be sent again.
   void InitializeApp(const std::string& app_name,
                      const CoreFirebaseOptions& initialize_app_request,
                      std::function<void(ErrorOr<CoreInitializeResponse> reply)> result) override;

@@ -30,8 +30,10 @@ std::optional<flutter::EncodableValue> DecodeRecord(const char* record_name,
 }  // namespace
 
 const PigeonInternalCodecSerializer& PigeonInternalCodecSerializer::GetInstance() {
-  static const PigeonInternalCodecSerializer instance;
-  return instance;
+  // Never destroyed: the standard codec's table keeps this address for the
+  // whole process, and code that runs during exit may still encode.
+  static const PigeonInternalCodecSerializer* const instance = new PigeonInternalCodecSerializer();
+  return *instance;
 }
 
 void PigeonInternalCodecSerializer::WriteValue(const flutter::EncodableValue& value,

@@ -27,8 +27,9 @@ class PigeonInternalCodecSerializer : public flutter::StandardCodecSerializer {
   static constexpr uint8_t kCoreFirebaseOptionsTag = 129;
   static constexpr uint8_t kCoreInitializeResponseTag = 130;
 
-  // The process-wide instance, created on first use (thread-safe) and
-  // destroyed at process exit. Stateless; any thread may use it.
+  // The process-wide instance, created on first use (thread-safe) and never
+  // destroyed, like the codec that holds its address. Stateless; any thread
+  // may use it.
   static const PigeonInternalCodecSerializer& GetInstance();
 
   PigeonInternalCodecSerializer() = default;

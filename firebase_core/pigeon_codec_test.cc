@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -264,6 +266,40 @@ TEST(PigeonCodecTest, StandardValuesEncodeAsWithTheStandardCodec) {
   EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("ReadValueOfType: 131"));
   ASSERT_TRUE(decoded);
   EXPECT_TRUE(decoded->IsNull());
+}
+
+// Encodes the options example through the plugin codec while the process
+// exits, once armed. Made during static initialisation, before any
+// function-local static of the codec exists, so it is destroyed after all of
+// them: a codec part destroyed at exit is gone by the time it encodes. A
+// wrong encoding ends the process with exit code 3.
+class ExitTimeEncoder {
+ public:
+  ~ExitTimeEncoder() {
+    if (!armed_) return;
+    if (Encode(CustomValue(Kasp())) == Hex(kKaspHex)) return;
+    std::fputs("the plugin codec encoded the options wrongly during exit\n", stderr);
+    std::_Exit(3);
+  }
+  void Arm() { armed_ = true; }
+
+ private:
+  bool armed_ = false;
+};
+
+ExitTimeEncoder g_exit_time_encoder;
+
+// The codec table keeps the serializer's address for the whole process, so
+// code that runs while the process exits (static destructors, threads not yet
+// stopped) may still encode.
+TEST(PigeonCodecTest, CodecStillEncodesWhileTheProcessExits) {
+  EXPECT_EXIT(
+      {
+        Encode(CustomValue(Kasp()));
+        g_exit_time_encoder.Arm();
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST(PigeonCodecTest, OneProcessWideCodec) {

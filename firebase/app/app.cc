@@ -1,5 +1,7 @@
 #include "firebase/app/app.h"
 
+#include <memory>
+#include <system_error>
 #include <utility>
 
 #include "firebase/app/app_registry.h"
@@ -20,7 +22,7 @@ App::App(std::string name, AppOptions options)
 
 App::~App() = default;
 
-App* App::Create(const AppOptions& options, const std::string& name) {
+App* App::Create(const AppOptions& options, const std::string& name, CreateFailure* failure) {
   App* app;
   {
     // Held from the lookup to the insertion so that two threads creating the
@@ -40,17 +42,43 @@ App* App::Create(const AppOptions& options, const std::string& name) {
     { Semaphore probe(0); }
 
     AppOptions completed = options;
-    if (!completed.PopulateMissingFromDefaults()) return nullptr;
+    if (!completed.PopulateMissingFromDefaults()) {
+      if (failure) *failure = CreateFailure::kIncompleteOptions;
+      return nullptr;
+    }
 
     internal::RegisterCommonLibraries();
-    app = internal::AddApp(new App(name, std::move(completed)));
+
+    // The app is set up whole before it is registered: a failure on the way
+    // leaves no app behind, and no other thread finds one half made. The
+    // entry comes first, since its logger is lent to the app's parts and so
+    // must outlive them when the app is dropped.
+    auto entry = std::make_unique<internal::AppEntry>();
+    std::unique_ptr<App> made(new App(name, std::move(completed)));
+    entry->app = made.get();
+    if (!made->StartHeartbeatController(&entry->logger)) {
+      if (failure) *failure = CreateFailure::kNoThread;
+      return nullptr;
+    }
+    app = internal::AddApp(std::move(entry));
+    made.release();  // the registry holds it now
   }
 
-  const std::string app_key = app->options_.package_name() + "." + name;
-  app->heartbeat_controller_ = std::make_shared<heartbeat::HeartbeatController>(
-      app_key, internal::FindAppLogger(name), app->date_provider_);
+  // No work of the app runs before it is registered.
   app->heartbeat_controller_->LogHeartbeat();
   return app;
+}
+
+bool App::StartHeartbeatController(LoggerBase* logger) {
+  heartbeat_controller_ = std::make_shared<heartbeat::HeartbeatController>(
+      options_.package_name() + "." + name_, logger, date_provider_);
+  try {
+    heartbeat_controller_->StartWorker();
+  } catch (const std::system_error& error) {
+    LogError("Unable to start the heartbeat thread of app %s: %s", name_.c_str(), error.what());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace firebase

@@ -24,19 +24,39 @@ namespace heartbeat {
 class HeartbeatController;
 }
 
+class LoggerBase;
+
 class App {
  public:
   // The name that makes an app the default app, listed last by ListApps.
   static constexpr const char* kDefaultAppName = "__FIRAPP_DEFAULT";
 
+  // Why Create made no app.
+  enum class CreateFailure {
+    // app_id, api_key or project_id is missing and the default configuration
+    // file does not supply it.
+    kIncompleteOptions,
+    // The app's heartbeat thread could not be started (a thread or process
+    // limit is reached).
+    kNoThread,
+  };
+
   // The app registered under `name` (byte-wise, case-sensitive): the existing
   // one (its options unchanged; logs "App %s already created, options will
   // not be applied." at Error level), or a new one made from `options`
-  // completed by AppOptions::PopulateMissingFromDefaults. Null, with nothing
-  // registered, when app_id, api_key or project_id cannot be completed. A new
-  // app registers the app core's libraries in the user agent and starts its
-  // heartbeat controller, whose file work runs on the controller's own thread.
-  static App* Create(const AppOptions& options, const std::string& name);
+  // completed by AppOptions::PopulateMissingFromDefaults. A new app registers
+  // the app core's libraries in the user agent and starts its heartbeat
+  // controller, whose file work runs on the controller's own thread; the app
+  // is registered only once all of that is set up, and its first heartbeat
+  // step is scheduled only after that.
+  //
+  // Null, after logging why and with no app registered, when the options
+  // cannot be completed or the heartbeat thread cannot be started; then
+  // `*failure` (when given) says which. The app core's libraries may stay
+  // registered after a thread failure (they are process-wide); a later
+  // Create of the name starts afresh.
+  static App* Create(const AppOptions& options, const std::string& name,
+                     CreateFailure* failure = nullptr);
 
   // The app registered under `name`, or null.
   static App* FindByName(const std::string& name);
@@ -60,9 +80,17 @@ class App {
   App& operator=(const App&) = delete;
 
  private:
+  // Only an app that was never registered (its creation failed) is
+  // destroyed; the registry holds every other one until the process ends.
+  friend struct std::default_delete<App>;
+
   App(std::string name, AppOptions options);
-  // Apps are never destroyed; the registry holds them until the process ends.
   ~App();
+
+  // Makes the heartbeat controller, lending it `logger` (the app's own, which
+  // must outlive it), and starts its worker thread. False, after logging why,
+  // when the thread cannot be started.
+  bool StartHeartbeatController(LoggerBase* logger);
 
   const std::string name_;
   const AppOptions options_;

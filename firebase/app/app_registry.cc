@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <map>
-#include <tuple>
 #include <utility>
 
 #include "firebase/app/app.h"
@@ -13,19 +12,11 @@
 namespace firebase {
 namespace {
 
-// One registered app with its own logger, which lets every level through to
-// the process-wide filter.
-struct AppEntry {
-  explicit AppEntry(App* entry_app)
-      : app(entry_app), logger(&GetSystemLogger(), LogLevel::Verbose) {}
-
-  App* app;  // not owned
-  Logger logger;
-};
+using AppTable = std::map<std::string, std::unique_ptr<internal::AppEntry>>;
 
 // Process-wide state, guarded by the app registry lock and never destroyed.
 // The table stays absent until the first app is added.
-std::map<std::string, AppEntry>* g_app_table = nullptr;
+AppTable* g_app_table = nullptr;
 App* g_default_app = nullptr;
 LibraryRegistry* g_library_registry = nullptr;
 
@@ -56,13 +47,17 @@ constexpr CommonLibrary kCommonLibraries[] = {
 
 namespace internal {
 
+// The logger lets every level through to the process-wide filter.
+AppEntry::AppEntry() : logger(&GetSystemLogger(), LogLevel::Verbose) {}
+
 Mutex& AppRegistryLock() {
   // Function-local so that it exists whichever static initialiser asks first.
   static Mutex* const lock = new Mutex(MutexMode::Recursive);
   return *lock;
 }
 
-App* AddApp(App* app) {
+App* AddApp(std::unique_ptr<AppEntry> entry) {
+  App* const app = entry->app;
   bool existing_app;
   {
     MutexGuard guard(AppRegistryLock());
@@ -72,9 +67,8 @@ App* AddApp(App* app) {
 
   MutexGuard guard(AppRegistryLock());
   if (app->name() == App::kDefaultAppName) g_default_app = app;
-  if (!g_app_table) g_app_table = new std::map<std::string, AppEntry>;
-  g_app_table->emplace(std::piecewise_construct, std::forward_as_tuple(app->name()),
-                       std::forward_as_tuple(app));
+  if (!g_app_table) g_app_table = new AppTable;
+  g_app_table->emplace(app->name(), std::move(entry));
 
   const AppOptions& options = app->options();
   // The API key is a credential and never goes into the log.
@@ -92,7 +86,7 @@ Logger* FindAppLogger(const std::string& name) {
   MutexGuard guard(AppRegistryLock());
   if (!g_app_table) return nullptr;
   auto found = g_app_table->find(name);
-  return found == g_app_table->end() ? nullptr : &found->second.logger;
+  return found == g_app_table->end() ? nullptr : &found->second->logger;
 }
 
 void RegisterCommonLibraries() {
@@ -111,7 +105,7 @@ App* App::FindByName(const std::string& name) {
   MutexGuard guard(internal::AppRegistryLock());
   if (!g_app_table) return nullptr;
   auto found = g_app_table->find(name);
-  return found == g_app_table->end() ? nullptr : found->second.app;
+  return found == g_app_table->end() ? nullptr : found->second->app;
 }
 
 std::vector<App*> App::ListApps() {
@@ -120,7 +114,7 @@ std::vector<App*> App::ListApps() {
   if (!g_app_table) return apps;
   apps.reserve(g_app_table->size());
   for (const auto& [name, entry] : *g_app_table) {
-    if (entry.app != g_default_app) apps.push_back(entry.app);
+    if (entry->app != g_default_app) apps.push_back(entry->app);
   }
   if (g_default_app) apps.push_back(g_default_app);
   return apps;

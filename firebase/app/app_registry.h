@@ -6,27 +6,39 @@
 // logger; it is created by the first AddApp and, like its apps, lives until
 // the process ends.
 
+#include <memory>
 #include <string>
 
+#include "firebase/app/logger.h"
 #include "firebase/app/mutex.h"
 
 namespace firebase {
 
 class App;
-class Logger;
 
 namespace internal {
+
+// One registered app with its own logger (level Verbose, parent the
+// process-wide system logger). App::Create makes the entry before the app is
+// published, so that the app's parts can be built with the logger; from
+// AddApp on the table owns it.
+struct AppEntry {
+  AppEntry();
+
+  App* app = nullptr;  // not owned
+  Logger logger;
+};
 
 // The app registry lock: recursive, created during static initialisation and
 // never destroyed (a deliberate process-lifetime object). It guards the app
 // table and the library registry; the log lock is always taken inside it.
 Mutex& AppRegistryLock();
 
-// Registers `app` under its name with a new Logger (level Verbose, parent the
-// process-wide system logger) and returns it. An app named
+// Publishes the entry's app: registers the entry under the app's name and
+// returns the app, which any thread can find from then on. An app named
 // App::kDefaultAppName becomes the default app. A name that is already taken
 // is an invariant violation: the assertion "!existing_app" ends the process.
-App* AddApp(App* app);
+App* AddApp(std::unique_ptr<AppEntry> entry);
 
 // The logger of the app registered under `name`, or null. The logger lives
 // as long as the process.

@@ -19,6 +19,8 @@ HeartbeatController::~HeartbeatController() {
   scheduler_.reset();
 }
 
+void HeartbeatController::StartWorker() { scheduler_->StartWorker(); }
+
 void HeartbeatController::LogHeartbeat() {
   // The scheduler is destroyed with the controller and joins its worker
   // first, so the step never outlives `this`.

@@ -30,8 +30,8 @@ class HeartbeatController {
   static constexpr std::size_t kMaxDatesPerUserAgent = 30;
 
   // Opens (creates) the app's store and sets up the scheduler; its worker
-  // thread starts with the first LogHeartbeat. `logger` and `date_provider`
-  // are not owned and must outlive the controller.
+  // thread starts with StartWorker or the first LogHeartbeat. `logger` and
+  // `date_provider` are not owned and must outlive the controller.
   HeartbeatController(const std::string& app_key, LoggerBase* logger,
                       const DateProvider& date_provider);
   // Ends the worker (a step already due still runs) before the store closes.
@@ -40,7 +40,13 @@ class HeartbeatController {
   HeartbeatController(const HeartbeatController&) = delete;
   HeartbeatController& operator=(const HeartbeatController&) = delete;
 
-  // Schedules one logging step and returns at once. Any thread.
+  // Starts the worker thread without giving it work, so that the owner can
+  // find out that no thread can be started before it relies on the
+  // controller. Throws std::system_error then. Any thread.
+  void StartWorker();
+
+  // Schedules one logging step and returns at once. Any thread. Throws
+  // std::system_error when the worker was not started and cannot be.
   void LogHeartbeat();
 
   // One logging step, as the worker runs it: records today unless today (or a

@@ -41,6 +41,7 @@ Scheduler::~Scheduler() {
   {
     MutexGuard hold(scheduler_lock_);
     terminating_ = true;
+    terminating_since_ms_ = TickCountMs();
   }
   wake_up_.Post();
   if (worker_) {
@@ -50,16 +51,34 @@ Scheduler::~Scheduler() {
   // Requests still queued are freed unrun with the queue.
 }
 
+void Scheduler::StartWorker() {
+  MutexGuard hold(scheduler_lock_);
+  StartWorkerLocked();
+}
+
+void Scheduler::StartWorkerLocked() {
+  if (!worker_ && !terminating_) worker_ = std::make_unique<std::thread>(WorkerMain, this);
+}
+
 RequestStatusHandle Scheduler::Schedule(std::function<void()> function, uint64_t delay_ms,
                                         uint64_t repeat_ms) {
-  auto callback = std::make_shared<callback::CallbackStdFunction>(std::move(function));
-  MutexGuard hold(scheduler_lock_);
-  if (!worker_ && !terminating_) worker_ = std::make_unique<std::thread>(WorkerMain, this);
   auto status = std::make_shared<RequestStatusBlock>(repeat_ms != 0);
-  RequestPtr request(new ScheduledRequest{++next_request_id_, std::move(callback), delay_ms,
-                                          repeat_ms, 0, status});
-  PushRequest(std::move(request), TickCountMs(), delay_ms);
-  wake_up_.Post();
+  RequestPtr request(new ScheduledRequest{
+      0, std::make_shared<callback::CallbackStdFunction>(std::move(function)), delay_ms,
+      repeat_ms, 0, status});
+  {
+    MutexGuard hold(scheduler_lock_);
+    // Once destruction has begun nothing more is queued, or a callback that
+    // schedules its successor would keep the worker, and so the destructor,
+    // going for ever. Such a request is freed below, after the lock is
+    // released, since its function object may do anything when destroyed.
+    if (!terminating_) {
+      StartWorkerLocked();
+      request->id = ++next_request_id_;
+      PushRequest(std::move(request), TickCountMs(), delay_ms);
+      wake_up_.Post();
+    }
+  }
   return RequestStatusHandle(std::move(status));
 }
 
@@ -87,9 +106,12 @@ void Scheduler::WorkerLoop() {
       // Read under the lock, so no request queued before this pass looks due
       // later than "now".
       now_ms = TickCountMs();
-      // Shutting down ends the loop once nothing is due: a request that fell
-      // due while the worker slept (or was starting) still runs first.
-      if (terminating_ && (queue_.empty() || queue_.front()->due_ms > now_ms)) return;
+      // Shutting down ends the loop once nothing is left that was due when
+      // destruction began: such a request still runs first, even if the
+      // worker was asleep or starting then; later ones are discarded.
+      if (terminating_ && (queue_.empty() || queue_.front()->due_ms > terminating_since_ms_)) {
+        return;
+      }
       if (queue_.empty()) {
         sleep_unbounded = true;
       } else if (queue_.front()->due_ms > now_ms) {

@@ -4,13 +4,17 @@
 // Runs callbacks on a worker thread of its own, each when its delay (in
 // milliseconds of TickCountMs) has passed, optionally again at a fixed
 // interval. Requests run one at a time, in order of due time and then of
-// scheduling. The worker starts with the first Schedule and sleeps until the
-// earliest request is due or new work arrives (no polling).
+// scheduling. The worker starts with StartWorker or the first Schedule,
+// whichever comes first, and sleeps until the earliest request is due or new
+// work arrives (no polling).
 //
-// Destroying the scheduler ends the worker after its current pass: requests
-// already due still run, later ones are discarded unrun. A scheduler that
-// never had a request never starts a thread. Never destroy a scheduler from
-// one of its own callbacks.
+// Destroying the scheduler ends the worker once the requests that were due
+// when destruction began have run; requests due later, and requests scheduled
+// after destruction began (from a callback or another thread), are freed
+// unrun, and repeating requests are not queued again. So destruction takes
+// only as long as the callbacks already due. A scheduler that was neither
+// started nor given a request never starts a thread. Never destroy a
+// scheduler from one of its own callbacks.
 //
 // An exception escaping a callback is not caught: on the worker thread it
 // ends the process.
@@ -67,10 +71,18 @@ class Scheduler {
   Scheduler(const Scheduler&) = delete;
   Scheduler& operator=(const Scheduler&) = delete;
 
+  // Starts the worker thread now rather than with the first Schedule, so
+  // that an owner finds out that no thread can be started before it relies
+  // on the scheduler. Does nothing when the worker runs already or
+  // destruction has begun. Throws std::system_error when the thread cannot be
+  // started. Any thread.
+  void StartWorker();
+
   // Runs a copy of `callback` once `delay_ms` has passed, and then every
   // `repeat_ms` (measured from the start of the pass that ran it) when that is
   // not 0. Delays so long that the due time passes the clock's range never
-  // come due. Any thread, callbacks of this scheduler included. Throws
+  // come due. Any thread, callbacks of this scheduler included; once
+  // destruction has begun the request is freed unrun at once. Throws
   // std::system_error when the worker thread cannot be started.
   RequestStatusHandle Schedule(std::function<void()> callback,
                                uint64_t delay_ms = 0, uint64_t repeat_ms = 0);
@@ -90,6 +102,8 @@ class Scheduler {
   // same time and scheduled earlier. The std heap algorithms keep the
   // greatest element on top, hence "comes after".
   static bool RequestComesAfter(const RequestPtr& a, const RequestPtr& b);
+  // Caller holds the scheduler lock.
+  void StartWorkerLocked();
   static void WorkerMain(Scheduler* scheduler);
   void WorkerLoop();
   // Sets the due time to now + delay (saturating) and queues the request.
@@ -102,6 +116,7 @@ class Scheduler {
   std::unique_ptr<std::thread> worker_;
   uint64_t next_request_id_ = 0;
   bool terminating_ = false;
+  uint64_t terminating_since_ms_ = 0;  // when destruction began
   std::vector<RequestPtr> queue_;  // heap ordered by RequestComesAfter
   Mutex scheduler_lock_{MutexMode::Recursive};
   // Posted whenever the worker must look at the queue again.

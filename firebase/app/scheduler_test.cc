@@ -209,6 +209,105 @@ TEST(SchedulerTest, RequestsAlreadyDueStillRunDuringDestruction) {
   EXPECT_FALSE(far_ran);
 }
 
+// Makes the worker wait inside a callback until the test lets it go on.
+class Gate {
+ public:
+  // Called from the callback: tells the test the worker is held, then waits.
+  void HoldWorker() {
+    std::unique_lock<std::mutex> hold(lock_);
+    held_ = true;
+    changed_.notify_all();
+    changed_.wait(hold, [&] { return open_; });
+  }
+  // False after kHang when the worker never got there.
+  bool WaitUntilWorkerHeld() {
+    std::unique_lock<std::mutex> hold(lock_);
+    return changed_.wait_for(hold, kHang, [&] { return held_; });
+  }
+  void Open() {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      open_ = true;
+    }
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex lock_;
+  std::condition_variable changed_;
+  bool held_ = false;
+  bool open_ = false;
+};
+
+// Waits until the destruction of `scheduler`, begun on another thread while
+// its worker is held in a callback, refuses new work: a request scheduled
+// from then on is freed at once, unrun. Until then each probe is queued far
+// in the future (it never runs; the destructor frees it). False after kHang.
+bool WaitUntilDestructionRefusesWork(Scheduler& scheduler) {
+  const auto deadline = Clock::now() + kHang;
+  while (Clock::now() < deadline) {
+    auto probe = std::make_shared<int>(0);
+    scheduler.Schedule([probe] { ++*probe; }, 60000);
+    if (probe.use_count() == 1) return *probe == 0;
+    std::this_thread::sleep_for(milliseconds(1));
+  }
+  return false;
+}
+
+// A callback that schedules its successor each time must not keep the
+// destructor going: once destruction has begun, the chain's next request is
+// freed unrun, whichever thread schedules it.
+TEST(SchedulerTest, SelfSchedulingChainEndsWhenDestructionBegins) {
+  // Far more links than the chain makes before destruction; without the
+  // refusal the destructor would wait for all of them.
+  constexpr int kChainLength = 100000;
+  Gate gate;
+  std::atomic<int> runs{0};
+  auto scheduler = std::make_unique<Scheduler>();
+  Scheduler* const running = scheduler.get();
+  std::function<void()> link = [&] {
+    const int run = ++runs;
+    if (run == 3) gate.HoldWorker();
+    if (run < kChainLength) running->Schedule(link);
+  };
+  running->Schedule(link);
+  ASSERT_TRUE(gate.WaitUntilWorkerHeld());
+
+  std::thread destroyer([&] { scheduler.reset(); });
+  EXPECT_TRUE(WaitUntilDestructionRefusesWork(*running));
+  gate.Open();  // the held link now schedules its successor
+  destroyer.join();
+  EXPECT_EQ(runs, 3) << "links run after destruction began";
+}
+
+// Destruction waits only for what was due when it began: a request that
+// falls due while an earlier callback still runs is discarded.
+TEST(SchedulerTest, RequestFallingDueDuringDestructionIsDiscarded) {
+  constexpr milliseconds kDelay(1000);
+  Gate gate;
+  RunLog log;
+  auto scheduler = std::make_unique<Scheduler>();
+  Scheduler* const running = scheduler.get();
+  running->Schedule([&] { gate.HoldWorker(); });
+  ASSERT_TRUE(gate.WaitUntilWorkerHeld());
+  const auto scheduled = Clock::now();
+  running->Schedule(log.Recorder("due later"), kDelay.count());
+
+  std::thread destroyer([&] { scheduler.reset(); });
+  EXPECT_TRUE(WaitUntilDestructionRefusesWork(*running));
+  // The margin covers the coarse ticks of the scheduler's clock.
+  if (Clock::now() - scheduled >= kDelay - milliseconds(100)) {
+    // The request may have been due when destruction began: nothing to check.
+    gate.Open();
+    destroyer.join();
+    GTEST_SKIP() << "destruction began only after the request fell due";
+  }
+  std::this_thread::sleep_until(scheduled + kDelay + milliseconds(100));
+  gate.Open();
+  destroyer.join();
+  EXPECT_EQ(log.Runs(), Runs{});
+}
+
 // Delays beyond the 32-bit wait range must neither wrap to a short wait nor
 // wrap the due time around the clock.
 TEST(SchedulerTest, DelaysBeyondTheWaitRangeNeverFireEarly) {
