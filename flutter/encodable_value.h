@@ -11,6 +11,7 @@
 // Values own everything they hold and copy deeply. They are plain data: any
 // thread may use a value that no other thread is changing.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -116,6 +117,13 @@ class EncodableValue : public internal::EncodableVariant {
   using internal::EncodableVariant::operator=;
 
   EncodableValue() = default;
+  // nullptr is the null value (without these it would be taken for a C string
+  // and throw).
+  EncodableValue(std::nullptr_t) {}
+  EncodableValue& operator=(std::nullptr_t) {
+    emplace<std::monostate>();
+    return *this;
+  }
   // A C string is text, never a boolean.
   EncodableValue(const char* text) : internal::EncodableVariant(std::string(text)) {}
 

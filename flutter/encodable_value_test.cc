@@ -46,6 +46,18 @@ TEST(EncodableValueTest, AlternativesKeepTheirIndexes) {
   EXPECT_FALSE(EncodableValue(false).IsNull());
 }
 
+// nullptr is the null value, not a C string (which would throw).
+TEST(EncodableValueTest, NullptrIsTheNullValue) {
+  EXPECT_TRUE(EncodableValue(nullptr).IsNull());
+  const EncodableValue copy_initialised = nullptr;
+  EXPECT_TRUE(copy_initialised.IsNull());
+  EncodableValue assigned("text");
+  assigned = nullptr;
+  EXPECT_TRUE(assigned.IsNull());
+  const ValueList list = {nullptr, "x"};
+  EXPECT_TRUE(list[0].IsNull());
+}
+
 TEST(EncodableValueTest, WrongAlternativeThrowsCatchableErrors) {
   const EncodableValue number(int32_t{1});
   EXPECT_THROW(std::get<int64_t>(number), std::bad_variant_access);
