@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -117,10 +118,22 @@ TEST_F(BinaryMessengerImplTest, OtherChannelsKeepTheirHandlers) {
   EXPECT_EQ(calls, 1);
 }
 
+// Set when the captures of a handler holding a CaptureToken() are destroyed:
+// whether an answer had been sent by then. Empty while they live.
+std::optional<bool> answered_before_captures_died;
+
+std::shared_ptr<int> CaptureToken() {
+  return std::shared_ptr<int>(new int(0), [](int* token) {
+    delete token;
+    answered_before_captures_died = stand_in::GetCounters().responses_sent > 0;
+  });
+}
+
 // A handler may remove or replace handlers, its own included, while it runs
 // (a one-shot handler removes itself). It finishes with what it captured, used
-// here after the change, and the next message goes to whatever is installed
-// then. Replacing keeps the entry the engine was handed.
+// here after the change, and its captures live until it has returned; the
+// next message goes to whatever is installed then. Replacing keeps the entry
+// the engine was handed.
 TEST_F(BinaryMessengerImplTest, HandlerMayChangeHandlersWhileItRuns) {
   struct Case {
     const char* name;
@@ -143,8 +156,9 @@ TEST_F(BinaryMessengerImplTest, HandlerMayChangeHandlersWhileItRuns) {
     };
     messenger().SetHandler("other", answer_with("other's first"));
     // Captures enough to live on the heap, as most handlers do.
-    messenger().SetHandler("running", [this, c, answer_with, answer = std::string(64, 'a')](
-                                          const uint8_t*, size_t, ByteReply reply) {
+    messenger().SetHandler("running", [this, c, answer_with, answer = std::string(64, 'a'),
+                                       token = CaptureToken()](const uint8_t*, size_t,
+                                                               ByteReply reply) {
       if (c.replace) {
         messenger().SetHandler(c.changed, answer_with(std::string(c.changed) + "'s second"));
       } else {
@@ -153,12 +167,20 @@ TEST_F(BinaryMessengerImplTest, HandlerMayChangeHandlersWhileItRuns) {
       reply(reinterpret_cast<const uint8_t*>(answer.data()), answer.size());
     });
     void* changed_data = stand_in::CallbackOn(c.changed).user_data;
+    answered_before_captures_died.reset();  // the previous case's handler is gone
 
     auto response = stand_in::DeliverMessage("running", {1});
 
     ASSERT_NE(response, nullptr);
     EXPECT_EQ(response->bytes(), Bytes(64, 'a'));
     EXPECT_EQ(stand_in::GetCounters().responses_sent, 1);
+    if (std::string(c.changed) == "running") {
+      // Gone once the delivery is over, and not before it answered.
+      ASSERT_TRUE(answered_before_captures_died.has_value());
+      EXPECT_TRUE(*answered_before_captures_died);
+    } else {
+      EXPECT_FALSE(answered_before_captures_died.has_value());
+    }
     auto next = stand_in::DeliverMessage(c.changed, {2});
     if (c.replace) {
       ASSERT_NE(next, nullptr);
