@@ -117,8 +117,8 @@ class EncodableValue : public internal::EncodableVariant {
   using internal::EncodableVariant::operator=;
 
   EncodableValue() = default;
-  // nullptr is the null value (without these it would be taken for a C string
-  // and throw).
+  // nullptr is the null value. Without these it would be taken for a null C
+  // string: construction threw, and assigning it over a string crashed.
   EncodableValue(std::nullptr_t) {}
   EncodableValue& operator=(std::nullptr_t) {
     emplace<std::monostate>();
