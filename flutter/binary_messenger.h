@@ -30,7 +30,10 @@ class BinaryMessenger {
                     ByteReply reply) const = 0;
 
   // Installs `handler` for `channel`, replacing the one installed before; an
-  // empty handler removes it. Platform thread only.
+  // empty handler removes it. A handler may call this while it runs, for its
+  // own channel too: it runs to its end with what it captured, and the next
+  // message goes to the handler installed then (or to none). Platform thread
+  // only.
   virtual void SetHandler(const std::string& channel, ByteHandler handler) = 0;
 };
 

@@ -80,9 +80,10 @@ void BinaryMessengerImpl::SetHandler(const std::string& channel, ByteHandler han
     FlutterDesktopMessengerSetCallback(messenger_, channel.c_str(), nullptr, nullptr);
     return;
   }
-  ByteHandler& stored = handlers_[channel];
-  stored = std::move(handler);
-  FlutterDesktopMessengerSetCallback(messenger_, channel.c_str(), DispatchIncoming, &stored);
+  auto shared = std::make_shared<const ByteHandler>(std::move(handler));
+  HandlerEntry& entry = handlers_[channel];
+  entry.handler = std::move(shared);  // a running old handler lives on in its delivery
+  FlutterDesktopMessengerSetCallback(messenger_, channel.c_str(), DispatchIncoming, &entry);
 }
 
 void BinaryMessengerImpl::DispatchIncoming(FlutterDesktopMessengerRef messenger,
@@ -90,8 +91,11 @@ void BinaryMessengerImpl::DispatchIncoming(FlutterDesktopMessengerRef messenger,
                                            void* user_data) {
   auto state = std::make_shared<ResponseState>(messenger, message->response_handle);
   ByteReply reply = [state](const uint8_t* bytes, size_t size) { state->Respond(bytes, size); };
-  const ByteHandler& handler = *static_cast<const ByteHandler*>(user_data);
-  handler(message->message, message->message_size, std::move(reply));
+  // A copy of the holder, not a reference into the entry: the handler may
+  // replace or remove itself (erasing the entry) while it runs.
+  const std::shared_ptr<const ByteHandler> handler =
+      static_cast<const HandlerEntry*>(user_data)->handler;
+  (*handler)(message->message, message->message_size, std::move(reply));
 }
 
 }  // namespace flutter

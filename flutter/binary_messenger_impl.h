@@ -5,6 +5,7 @@
 #define FLUTTER_BINARY_MESSENGER_IMPL_H_
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include "flutter/binary_messenger.h"
@@ -27,19 +28,29 @@ class BinaryMessengerImpl : public BinaryMessenger {
   void Send(const std::string& channel, const uint8_t* message, size_t message_size,
             ByteReply reply) const override;
 
-  // The engine is handed the address of the stored handler, so a handler must
-  // not replace or remove its own channel's handler while it is running.
+  // The engine is handed the address of the channel's table entry;
+  // replacing a handler keeps that entry, so the engine is handed the same
+  // address again.
   void SetHandler(const std::string& channel, ByteHandler handler) override;
 
  private:
-  // The engine's callback for every channel; `user_data` is the stored handler.
+  // One channel's entry in the handler table; its address is the callback
+  // data the engine holds for the channel.
+  struct HandlerEntry {
+    // Shared, so that a delivery keeps the running handler alive when the
+    // handler replaces or removes itself.
+    std::shared_ptr<const ByteHandler> handler;
+  };
+
+  // The engine's callback for every channel; `user_data` is the channel's
+  // HandlerEntry.
   static void DispatchIncoming(FlutterDesktopMessengerRef messenger,
                                const FlutterDesktopMessage* message, void* user_data);
 
   FlutterDesktopMessengerRef messenger_;
-  // Node-based: a stored handler never moves while it is registered, and
-  // replacing one reuses its entry.
-  std::map<std::string, ByteHandler> handlers_;
+  // Node-based: an entry never moves while it is registered, and replacing a
+  // handler reuses its entry.
+  std::map<std::string, HandlerEntry> handlers_;
 };
 
 }  // namespace flutter

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,85 @@ TEST_F(BinaryMessengerImplTest, OtherChannelsKeepTheirHandlers) {
   stand_in::DeliverMessage("a", {0});
 
   EXPECT_EQ(calls, 1);
+}
+
+// Set when the captures of a handler holding a CaptureToken() are destroyed:
+// whether an answer had been sent by then. Empty while they live.
+std::optional<bool> answered_before_captures_died;
+
+std::shared_ptr<int> CaptureToken() {
+  return std::shared_ptr<int>(new int(0), [](int* token) {
+    delete token;
+    answered_before_captures_died = stand_in::GetCounters().responses_sent > 0;
+  });
+}
+
+// A handler may remove or replace handlers, its own included, while it runs
+// (a one-shot handler removes itself). It finishes with what it captured, used
+// here after the change, and its captures live until it has returned; the
+// next message goes to whatever is installed then. Replacing keeps the entry
+// the engine was handed.
+TEST_F(BinaryMessengerImplTest, HandlerMayChangeHandlersWhileItRuns) {
+  struct Case {
+    const char* name;
+    const char* changed;  // "running" is the running handler's own channel
+    bool replace;         // replace the handler, or remove it
+  };
+  const Case cases[] = {
+      {"removes its own", "running", false},
+      {"replaces its own", "running", true},
+      {"removes another channel's", "other", false},
+      {"replaces another channel's", "other", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stand_in::ResetDartSide();
+    const auto answer_with = [](std::string text) {
+      return [text](const uint8_t*, size_t, ByteReply reply) {
+        reply(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+      };
+    };
+    messenger().SetHandler("other", answer_with("other's first"));
+    // Captures enough to live on the heap, as most handlers do.
+    messenger().SetHandler("running", [this, c, answer_with, answer = std::string(64, 'a'),
+                                       token = CaptureToken()](const uint8_t*, size_t,
+                                                               ByteReply reply) {
+      if (c.replace) {
+        messenger().SetHandler(c.changed, answer_with(std::string(c.changed) + "'s second"));
+      } else {
+        messenger().SetHandler(c.changed, nullptr);
+      }
+      reply(reinterpret_cast<const uint8_t*>(answer.data()), answer.size());
+    });
+    void* changed_data = stand_in::CallbackOn(c.changed).user_data;
+    answered_before_captures_died.reset();  // the previous case's handler is gone
+
+    auto response = stand_in::DeliverMessage("running", {1});
+
+    ASSERT_NE(response, nullptr);
+    EXPECT_EQ(response->bytes(), Bytes(64, 'a'));
+    EXPECT_EQ(stand_in::GetCounters().responses_sent, 1);
+    if (std::string(c.changed) == "running") {
+      // Gone once the delivery is over, and not before it answered.
+      ASSERT_TRUE(answered_before_captures_died.has_value());
+      EXPECT_TRUE(*answered_before_captures_died);
+    } else {
+      EXPECT_FALSE(answered_before_captures_died.has_value());
+    }
+    auto next = stand_in::DeliverMessage(c.changed, {2});
+    if (c.replace) {
+      ASSERT_NE(next, nullptr);
+      const std::string expected = std::string(c.changed) + "'s second";
+      EXPECT_EQ(next->bytes(), Bytes(expected.begin(), expected.end()));
+      EXPECT_EQ(stand_in::CallbackOn(c.changed).user_data, changed_data);
+    } else {
+      EXPECT_EQ(next, nullptr);
+      EXPECT_FALSE(stand_in::CallbackOn(c.changed).registered);
+    }
+    if (std::string(c.changed) != "running") {
+      EXPECT_TRUE(stand_in::CallbackOn("running").registered);
+    }
+  }
 }
 
 // The answer of one message is shared by every copy of its reply: only the

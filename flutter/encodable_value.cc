@@ -1,8 +1,10 @@
 #include "flutter/encodable_value.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
+#include <type_traits>
 
 namespace flutter {
 
@@ -33,7 +35,22 @@ template <typename T>
 int CompareScalars(const T& a, const T& b) {
   if (a < b) return -1;
   if (b < a) return 1;
-  return 0;  // equal, or a NaN on either side
+  return 0;
+}
+
+// Numbers of one kind in their numeric order. A NaN, which `<` leaves
+// unordered against everything, comes after every other number and is
+// equivalent to every NaN: without that, a NaN would be equivalent to 1.0
+// and to 2.0 while these are not equivalent to each other, which std::map
+// cannot cope with.
+template <typename T>
+int CompareNumbers(T a, T b) {
+  if constexpr (std::is_floating_point_v<T>) {
+    const bool a_is_nan = std::isnan(a);
+    const bool b_is_nan = std::isnan(b);
+    if (a_is_nan || b_is_nan) return CompareScalars(a_is_nan, b_is_nan);
+  }
+  return CompareScalars(a, b);
 }
 
 // Lexicographic by element under `compare`; a proper prefix is less.
@@ -47,11 +64,11 @@ int CompareSequences(Iterator a, Iterator a_end, Iterator b, Iterator b_end,
   return 1;
 }
 
-// Arrays of numbers compare element by element with `<` (for uint8_t that is
-// the unsigned order).
+// Arrays of numbers compare element by element in numeric order (for uint8_t
+// that is the unsigned order).
 template <typename T>
 int CompareArrays(const std::vector<T>& a, const std::vector<T>& b) {
-  return CompareSequences(a.begin(), a.end(), b.begin(), b.end(), CompareScalars<T>);
+  return CompareSequences(a.begin(), a.end(), b.begin(), b.end(), CompareNumbers<T>);
 }
 
 int CompareStrings(const std::string& a, const std::string& b) {
@@ -87,7 +104,7 @@ int Compare(const EncodableValue& a, const EncodableValue& b) {
     case 3:
       return CompareScalars(std::get<int64_t>(a), std::get<int64_t>(b));
     case 4:
-      return CompareScalars(std::get<double>(a), std::get<double>(b));
+      return CompareNumbers(std::get<double>(a), std::get<double>(b));
     case 5:
       return CompareStrings(std::get<std::string>(a), std::get<std::string>(b));
     case 6:

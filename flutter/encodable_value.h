@@ -11,6 +11,7 @@
 // Values own everything they hold and copy deeply. They are plain data: any
 // thread may use a value that no other thread is changing.
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -116,21 +117,32 @@ class EncodableValue : public internal::EncodableVariant {
   using internal::EncodableVariant::operator=;
 
   EncodableValue() = default;
+  // nullptr is the null value. Without these it would be taken for a null C
+  // string: construction threw, and assigning it over a string crashed.
+  EncodableValue(std::nullptr_t) {}
+  EncodableValue& operator=(std::nullptr_t) {
+    emplace<std::monostate>();
+    return *this;
+  }
   // A C string is text, never a boolean.
   EncodableValue(const char* text) : internal::EncodableVariant(std::string(text)) {}
 
   bool IsNull() const { return index() == 0; }
 
-  // The key ordering of ValueMap: alternative index first; then null never
-  // less; false < true; signed numeric order for integers; numeric < for
-  // doubles (NaN is never less nor greater); strings by unsigned bytes with a
-  // proper prefix less; arrays, lists and maps lexicographically by element
-  // (map entries by key, then value); custom values by the held object's
-  // address, so two custom values are never equivalent.
+  // The key ordering of ValueMap, a strict weak ordering: alternative index
+  // first; then null never less; false < true; signed numeric order for
+  // integers; numeric < for doubles and for the elements of double and float
+  // arrays (-0.0 and 0.0 are equivalent), with every NaN after every other
+  // number and all NaNs equivalent to each other; strings by unsigned bytes
+  // with a proper prefix less; arrays, lists and maps lexicographically by
+  // element (map entries by key, then value); custom values by the held
+  // object's address, so two custom values are never equivalent.
   friend bool operator<(const EncodableValue& a, const EncodableValue& b);
 
   // Structural equality: same alternative and equal contents; doubles with
-  // ==, custom values by identity. The ordering never uses it.
+  // == (so a NaN equals nothing, itself included, though the ordering makes
+  // NaNs equivalent keys), custom values by identity. The ordering never
+  // uses it.
   friend bool operator==(const EncodableValue& a, const EncodableValue& b);
   friend bool operator!=(const EncodableValue& a, const EncodableValue& b) { return !(a == b); }
 };

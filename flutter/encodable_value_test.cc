@@ -1,5 +1,6 @@
 #include "flutter/encodable_value.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -43,6 +44,18 @@ TEST(EncodableValueTest, AlternativesKeepTheirIndexes) {
   for (const auto& c : cases) EXPECT_EQ(c.value.index(), c.index);
   EXPECT_TRUE(EncodableValue().IsNull());
   EXPECT_FALSE(EncodableValue(false).IsNull());
+}
+
+// nullptr is the null value, not a C string (which would throw).
+TEST(EncodableValueTest, NullptrIsTheNullValue) {
+  EXPECT_TRUE(EncodableValue(nullptr).IsNull());
+  const EncodableValue copy_initialised = nullptr;
+  EXPECT_TRUE(copy_initialised.IsNull());
+  EncodableValue assigned("text");
+  assigned = nullptr;
+  EXPECT_TRUE(assigned.IsNull());
+  const ValueList list = {nullptr, "x"};
+  EXPECT_TRUE(list[0].IsNull());
 }
 
 TEST(EncodableValueTest, WrongAlternativeThrowsCatchableErrors) {
@@ -103,6 +116,10 @@ TEST(EncodableValueTest, OrderingFollowsIndexThenContents) {
       {"signed 64-bit", EncodableValue(int64_t{-1}), EncodableValue(int64_t{1})},
       {"integer before double", EncodableValue(int64_t{5}), EncodableValue(1.0)},
       {"doubles numerically", EncodableValue(-2.5), EncodableValue(1.0)},
+      {"NaN after every double", EncodableValue(std::numeric_limits<double>::infinity()),
+       EncodableValue(std::numeric_limits<double>::quiet_NaN())},
+      {"NaN of either sign after every double", EncodableValue(1.0),
+       EncodableValue(-std::numeric_limits<double>::quiet_NaN())},
       {"upper case before lower", EncodableValue("Z"), EncodableValue("a")},
       {"prefix first", EncodableValue("a"), EncodableValue("ab")},
       {"first byte decides", EncodableValue("ab"), EncodableValue("b")},
@@ -115,8 +132,16 @@ TEST(EncodableValueTest, OrderingFollowsIndexThenContents) {
       {"8-bit elements unsigned", EncodableValue(std::vector<uint8_t>{0x7f}), EncodableValue(std::vector<uint8_t>{0x80})},
       {"64-bit elements signed", EncodableValue(std::vector<int64_t>{-1}), EncodableValue(std::vector<int64_t>{0})},
       {"double elements", EncodableValue(std::vector<double>{0.5}), EncodableValue(std::vector<double>{0.75})},
+      {"NaN elements last", EncodableValue(std::vector<double>{1.0, 1e300}),
+       EncodableValue(std::vector<double>{1.0, std::nan("")})},
+      {"equivalent NaN elements, later ones decide",
+       EncodableValue(std::vector<double>{std::nan(""), 1.0}),
+       EncodableValue(std::vector<double>{-std::nan(""), 2.0})},
       {"float array after custom", EncodableValue(CustomValue(1)), EncodableValue(std::vector<float>{})},
       {"float elements", EncodableValue(std::vector<float>{1}), EncodableValue(std::vector<float>{2})},
+      {"float NaN elements last",
+       EncodableValue(std::vector<float>{std::numeric_limits<float>::infinity()}),
+       EncodableValue(std::vector<float>{std::nanf("")})},
       {"list elements by value order", EncodableValue(ValueList{EncodableValue(int32_t{9})}),
        EncodableValue(ValueList{EncodableValue(int64_t{0})})},
       {"list prefix first", EncodableValue(ValueList{EncodableValue()}),
@@ -136,20 +161,103 @@ TEST(EncodableValueTest, OrderingFollowsIndexThenContents) {
 
 TEST(EncodableValueTest, EquivalentValuesAreNeitherLess) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
+  const float nan_f = std::numeric_limits<float>::quiet_NaN();
   const struct {
+    const char* what;
     EncodableValue a;
     EncodableValue b;
   } cases[] = {
-      {EncodableValue(), EncodableValue()},
-      {EncodableValue("same"), EncodableValue("same")},
-      {EncodableValue(nan), EncodableValue(1.0)},
-      {EncodableValue(nan), EncodableValue(nan)},
-      {EncodableValue(std::vector<double>{nan}), EncodableValue(std::vector<double>{0.0})},
-      {EncodableValue(ValueList{EncodableValue(1)}), EncodableValue(ValueList{EncodableValue(1)})},
+      {"nulls", EncodableValue(), EncodableValue()},
+      {"equal strings", EncodableValue("same"), EncodableValue("same")},
+      {"zeros of either sign", EncodableValue(-0.0), EncodableValue(0.0)},
+      {"NaNs", EncodableValue(nan), EncodableValue(nan)},
+      {"NaNs of either sign", EncodableValue(-nan), EncodableValue(nan)},
+      {"NaN elements", EncodableValue(std::vector<double>{1.0, nan}),
+       EncodableValue(std::vector<double>{1.0, -nan})},
+      {"float NaN elements", EncodableValue(std::vector<float>{nan_f}),
+       EncodableValue(std::vector<float>{-nan_f})},
+      {"equal lists", EncodableValue(ValueList{EncodableValue(1)}),
+       EncodableValue(ValueList{EncodableValue(1)})},
   };
   for (const auto& c : cases) {
-    EXPECT_FALSE(c.a < c.b);
-    EXPECT_FALSE(c.b < c.a);
+    EXPECT_FALSE(c.a < c.b) << c.what;
+    EXPECT_FALSE(c.b < c.a) << c.what;
+  }
+}
+
+// A NaN orders after every other number, so that the ordering stays a strict
+// weak ordering (which std::map needs) with NaNs among the keys: checked over
+// every pair and triple of a set of doubles, and of one-element double and
+// float arrays of them.
+TEST(EncodableValueTest, OrderingWithNaNsIsAStrictWeakOrdering) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<double> numbers = {-inf, -1.0, -0.0, 0.0, 1.0, 2.0,
+                                       1e30, inf, nan, -nan};
+  std::vector<std::vector<EncodableValue>> sets(3);
+  for (double number : numbers) {
+    sets[0].emplace_back(number);
+    sets[1].emplace_back(std::vector<double>{number});
+    sets[2].emplace_back(std::vector<float>{static_cast<float>(number)});
+  }
+  for (const std::vector<EncodableValue>& values : sets) {
+    SCOPED_TRACE(values[0].index());
+    const auto equivalent = [](const EncodableValue& a, const EncodableValue& b) {
+      return !(a < b) && !(b < a);
+    };
+    for (size_t i = 0; i < values.size(); ++i) {
+      const EncodableValue& a = values[i];
+      EXPECT_FALSE(a < a) << i;
+      const bool a_is_nan = std::isnan(numbers[i]);
+      for (size_t j = 0; j < values.size(); ++j) {
+        const EncodableValue& b = values[j];
+        const bool b_is_nan = std::isnan(numbers[j]);
+        if (a_is_nan != b_is_nan) {
+          EXPECT_EQ(b < a, a_is_nan) << i << ' ' << j << ": NaN last";
+        }
+        for (size_t k = 0; k < values.size(); ++k) {
+          const EncodableValue& z = values[k];
+          if (a < b && b < z) {
+            EXPECT_TRUE(a < z) << i << ' ' << j << ' ' << k;
+          }
+          if (equivalent(a, b) && equivalent(b, z)) {
+            EXPECT_TRUE(equivalent(a, z)) << i << ' ' << j << ' ' << k;
+          }
+        }
+      }
+    }
+  }
+}
+
+// With NaN keys a map holds the same entries in the same order whatever
+// order they were inserted in.
+TEST(EncodableValueTest, MapsWithNaNKeysHoldTheSameEntriesInAnyInsertionOrder) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    const char* what;
+    std::vector<EncodableValue> keys;  // in key order
+  } cases[] = {
+      {"doubles", {EncodableValue(1.0), EncodableValue(2.0), EncodableValue(nan)}},
+      {"double arrays",
+       {EncodableValue(std::vector<double>{1.0}), EncodableValue(std::vector<double>{2.0}),
+        EncodableValue(std::vector<double>{nan})}},
+      {"float arrays",
+       {EncodableValue(std::vector<float>{1.0f}), EncodableValue(std::vector<float>{2.0f}),
+        EncodableValue(std::vector<float>{static_cast<float>(nan)})}},
+  };
+  for (const auto& c : cases) {
+    std::vector<size_t> order = {0, 1, 2};
+    do {
+      ValueMap map;
+      for (size_t i : order) map.emplace(c.keys[i], EncodableValue(static_cast<int32_t>(i)));
+      EXPECT_EQ(map.size(), 3u) << c.what << ", inserted in order " << order[0] << order[1]
+                                << order[2];
+      if (map.size() != 3u) continue;  // to the next order
+      int32_t expected = 0;
+      for (const auto& [key, value] : map) {
+        EXPECT_EQ(std::get<int32_t>(value), expected++) << c.what;
+      }
+    } while (std::next_permutation(order.begin(), order.end()));
   }
 }
 

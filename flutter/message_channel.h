@@ -30,8 +30,9 @@ class MessageChannel {
 
   // Installs `handler` for this channel's messages (replacing any earlier
   // one); an empty handler removes it. A message the codec cannot decode is
-  // reported on standard error and answered with an empty response. Platform
-  // thread only.
+  // reported on standard error and answered with an empty response. As with
+  // BinaryMessenger::SetHandler, a handler may replace or remove its own
+  // channel's handler while it runs. Platform thread only.
   void SetValueHandler(ValueHandler handler) const;
 
  private:

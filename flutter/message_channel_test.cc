@@ -96,6 +96,60 @@ TEST_F(MessageChannelTest, UndecodableMessageGetsAnEmptyAnswerAndNoHandlerCall) 
   EXPECT_TRUE(response->bytes().empty());
 }
 
+// A value handler may remove or replace handlers through their channels, its
+// own included, while it runs: it finishes with what it captured (used here
+// after the change), and the next message goes to whatever is installed then.
+TEST_F(MessageChannelTest, HandlerMayChangeHandlersWhileItRuns) {
+  struct Case {
+    const char* name;
+    const char* changed;  // "running" is the running handler's own channel
+    bool replace;         // replace the handler, or remove it
+  };
+  const Case cases[] = {
+      {"removes its own", "running", false},
+      {"replaces its own", "running", true},
+      {"removes another channel's", "other", false},
+      {"replaces another channel's", "other", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    stand_in::ResetDartSide();
+    const auto answer_with = [](std::string text) {
+      return [text](const EncodableValue&, const ValueReply& reply) {
+        reply(EncodableValue(text));
+      };
+    };
+    const MessageChannel other(engine_->messenger(), "other", &codec());
+    other.SetValueHandler(answer_with("other's first"));
+    const MessageChannel running(engine_->messenger(), "running", &codec());
+    const EncodableValue answer(ValueList{EncodableValue(std::string(64, 'a'))});
+    running.SetValueHandler([&, c, answer](const EncodableValue&, const ValueReply& reply) {
+      const MessageChannel changed(engine_->messenger(), c.changed, &codec());
+      if (c.replace) {
+        changed.SetValueHandler(answer_with(std::string(c.changed) + "'s second"));
+      } else {
+        changed.SetValueHandler(nullptr);
+      }
+      reply(answer);
+    });
+
+    auto response = stand_in::DeliverMessage("running", Encode(EncodableValue()));
+
+    ASSERT_NE(response, nullptr);
+    EXPECT_EQ(response->bytes(), Encode(answer));
+    auto next = stand_in::DeliverMessage(c.changed, Encode(EncodableValue()));
+    if (c.replace) {
+      ASSERT_NE(next, nullptr);
+      EXPECT_EQ(next->bytes(), Encode(EncodableValue(std::string(c.changed) + "'s second")));
+    } else {
+      EXPECT_EQ(next, nullptr);
+    }
+    if (std::string(c.changed) != "running") {
+      EXPECT_TRUE(stand_in::CallbackOn("running").registered);
+    }
+  }
+}
+
 TEST_F(MessageChannelTest, EmptyHandlerUninstalls) {
   MessageChannel channel(engine_->messenger(), "gone", &codec());
   channel.SetValueHandler([](const EncodableValue&, const ValueReply&) {});

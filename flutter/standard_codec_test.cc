@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <ostream>
 #include <sstream>
@@ -257,6 +258,53 @@ TEST(StandardCodecTest, HugeDeclaredCountsAllocateNothingInProportion) {
     EXPECT_EQ(decoded.value.index(), Decode(Encode(decoded.value)).value.index());
   }
   EXPECT_EQ(Decode(Hex("0C FF FF FF FF FF")).value, EncodableValue(ValueList{}));
+}
+
+// A map whose keys include a NaN (as a double or inside a double or float
+// array) decodes to the same entries whatever order they arrive in, and
+// writes them back in key order, the NaN key last.
+TEST(StandardCodecTest, MapWithNaNKeysDecodesTheSameInAnyWireOrder) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const struct {
+    const char* what;
+    std::vector<EncodableValue> keys;  // in key order
+  } cases[] = {
+      {"doubles", {EncodableValue(1.0), EncodableValue(2.0), EncodableValue(nan)}},
+      {"double arrays",
+       {EncodableValue(std::vector<double>{1.0}), EncodableValue(std::vector<double>{2.0}),
+        EncodableValue(std::vector<double>{nan})}},
+      {"float arrays",
+       {EncodableValue(std::vector<float>{1.0f}), EncodableValue(std::vector<float>{2.0f}),
+        EncodableValue(std::vector<float>{std::numeric_limits<float>::quiet_NaN()})}},
+  };
+  for (const auto& c : cases) {
+    ValueMap expected;
+    for (size_t i = 0; i < c.keys.size(); ++i) {
+      expected.emplace(c.keys[i], EncodableValue(static_cast<int32_t>(i)));
+    }
+    std::vector<size_t> order = {0, 1, 2};
+    do {
+      // The entries written by hand in this order, each key with its rank.
+      Bytes wire = Hex("0D 03");
+      ByteBufferStreamWriter writer(&wire);
+      for (size_t i : order) {
+        StandardCodecSerializer::GetInstance().WriteValue(c.keys[i], &writer);
+        StandardCodecSerializer::GetInstance().WriteValue(EncodableValue(static_cast<int32_t>(i)),
+                                                          &writer);
+      }
+      const std::string trace = std::string(c.what) + ", wire order " + std::to_string(order[0]) +
+                                std::to_string(order[1]) + std::to_string(order[2]);
+      const Decoded decoded = Decode(wire);
+      EXPECT_EQ(decoded.errors, "") << trace;
+      const auto* map = std::get_if<ValueMap>(&decoded.value);
+      ASSERT_NE(map, nullptr) << trace;
+      EXPECT_EQ(map->size(), 3u) << trace;
+      if (map->size() != 3u) continue;  // to the next order
+      int32_t rank = 0;
+      for (const auto& [key, value] : *map) EXPECT_EQ(value, EncodableValue(rank++)) << trace;
+      EXPECT_EQ(Encode(decoded.value), Encode(EncodableValue(expected))) << trace;
+    } while (std::next_permutation(order.begin(), order.end()));
+  }
 }
 
 TEST(StandardCodecTest, CustomValuesNeedAnExtension) {

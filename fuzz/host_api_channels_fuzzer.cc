@@ -1,9 +1,30 @@
 // Arbitrary bytes on the core plugin's six channels, delivered through the
-// stand-in engine to the plugin as the engine would deliver them. The first
-// input byte picks the channel, the rest is the message. Every message must
-// get exactly one reply, and the reply is either empty (only for a message
-// that the plugin's codec cannot decode) or an envelope that the Dart side
-// decodes: [result] of the operation's kind, or [code, message, details].
+// stand-in engine to the plugin as the engine would deliver them, while the
+// handlers change: the input may remove or replace the handlers of any
+// channel, the running one's included, in the middle of the delivery.
+//
+// Input: byte 0 picks the channel (byte 0 % 6, in the order of kChannels) and
+// says how many handler changes follow (byte 0 / 6); then one byte per
+// change; the rest is the message. A change byte: bit 0 replaces the
+// channel's handler (1) or removes it (0); bits 1-3 name the channel (0 to 5;
+// 6 and 7 the running one); bits 4-5 say when, around the plugin's handler on
+// the running channel: 0 before it runs, 1 as it replies (before the reply
+// goes out), 2 and 3 after it has returned.
+//
+// The plugin's handlers are installed wrapped in the registrar's messenger:
+// each wrapper makes the input's changes at those moments and calls the
+// plugin's handler it captured, as a handler of the program that removes or
+// replaces handlers would. Replacing installs a fresh wrapper of the plugin's
+// handler; every input starts with every channel's handler installed.
+//
+// Checks: the message gets exactly one reply, whatever the changes, and the
+// reply is either empty (only for a message that the plugin's codec cannot
+// decode) or an envelope that the Dart side decodes: [result] of the
+// operation's kind, or [code, message, details]. After changes, the engine
+// has a callback exactly on the channels that have a handler, and an empty
+// message on each changed channel goes to the handler installed last and gets
+// one reply; on a channel whose handler was removed the engine delivers
+// nothing, which is its own business.
 //
 // The plugin creates real apps, which live until the process ends, each with
 // a heartbeat worker writing under the scratch data folder. So that the app
@@ -21,8 +42,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -30,10 +53,13 @@
 #include "firebase_core/core_firebase_options.h"
 #include "firebase_core/firebase_app_host_api.h"
 #include "firebase_core/firebase_core_host_api.h"
+#include "firebase_core/firebase_core_plugin.h"
 #include "firebase_core/firebase_core_plugin_c_api.h"
 #include "firebase_core/pigeon_codec.h"
+#include "flutter/binary_messenger.h"
 #include "flutter/encodable_value.h"
 #include "flutter/flutter_windows.h"
+#include "flutter/registrar_manager.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/scratch_folder.h"
 #include "stand_in_engine/dart_side.h"
@@ -83,6 +109,122 @@ const Channel kChannels[] = {
     {FirebaseAppHostApi::kDeleteChannel, Result::kNull},
 };
 constexpr size_t kChannelCount = sizeof(kChannels) / sizeof(kChannels[0]);
+
+// ---- Handlers that change while they run --------------------------------
+
+// When a change is made, around the plugin's handler on the running channel.
+enum class Moment { kBeforeHandler, kWhileReplying, kAfterHandler };
+
+struct HandlerChange {
+  bool replace;    // or remove
+  size_t channel;  // index into kChannels; kChannelCount for the running one
+  Moment moment;
+};
+
+HandlerChange ReadChange(uint8_t byte) {
+  const size_t channel = (byte >> 1) & 7;
+  const int moment = (byte >> 4) & 3;
+  return {(byte & 1) != 0, channel < kChannelCount ? channel : kChannelCount,
+          moment == 0 ? Moment::kBeforeHandler
+                      : moment == 1 ? Moment::kWhileReplying : Moment::kAfterHandler};
+}
+
+// Keeps the byte handlers that the plugin's channel setup installs, so that
+// the target can install them wrapped.
+class HandlerCollector : public flutter::BinaryMessenger {
+ public:
+  void Send(const std::string&, const uint8_t*, size_t, flutter::ByteReply) const override {
+    FUZZ_CHECK(false, "the plugin sends nothing");
+  }
+  void SetHandler(const std::string& channel, flutter::ByteHandler handler) override {
+    handlers[channel] = std::move(handler);
+  }
+
+  std::map<std::string, flutter::ByteHandler> handlers;
+};
+
+struct ChannelState {
+  flutter::ByteHandler plugin_handler;  // as the plugin's setup made it
+  bool installed = false;
+  uint64_t generation = 0;  // of the wrapper installed last
+  uint64_t ran = 0;         // of the wrapper that handled the last message
+};
+
+// The messenger the plugin's handlers live in: the registrar's.
+flutter::BinaryMessenger* registrar_messenger = nullptr;
+ChannelState channels[kChannelCount];
+// The changes of the delivery under way; none outside it.
+std::vector<HandlerChange> pending_changes;
+
+void Install(size_t channel);
+
+void Remove(size_t channel) {
+  registrar_messenger->SetHandler(kChannels[channel].name, nullptr);
+  channels[channel].installed = false;
+}
+
+void MakeChanges(Moment moment, size_t running) {
+  for (const HandlerChange& change : pending_changes) {
+    if (change.moment != moment) continue;
+    const size_t channel = change.channel == kChannelCount ? running : change.channel;
+    if (change.replace) {
+      Install(channel);
+    } else {
+      Remove(channel);
+    }
+  }
+}
+
+// The plugin's handler of `channel` inside one that makes the pending changes
+// around it. The wrapper goes on using what it captured after the changes,
+// also when they removed or replaced it.
+flutter::ByteHandler Wrapped(size_t channel) {
+  ChannelState& state = channels[channel];
+  return [channel, generation = ++state.generation, plugin_handler = state.plugin_handler](
+             const uint8_t* message, size_t message_size, flutter::ByteReply reply) {
+    channels[channel].ran = generation;
+    MakeChanges(Moment::kBeforeHandler, channel);
+    plugin_handler(message, message_size,
+                   [channel, reply = std::move(reply)](const uint8_t* bytes, size_t size) {
+                     MakeChanges(Moment::kWhileReplying, channel);
+                     reply(bytes, size);
+                   });
+    MakeChanges(Moment::kAfterHandler, channel);
+  };
+}
+
+void Install(size_t channel) {
+  registrar_messenger->SetHandler(kChannels[channel].name, Wrapped(channel));
+  channels[channel].installed = true;
+}
+
+// After changes: the engine has a callback exactly where a handler is
+// installed, and an empty message on each changed channel reaches the
+// handler installed last and gets exactly one reply.
+void CheckChangedChannels(const std::vector<HandlerChange>& changes, size_t running) {
+  bool changed[kChannelCount] = {};
+  for (const HandlerChange& change : changes) {
+    changed[change.channel == kChannelCount ? running : change.channel] = true;
+  }
+  for (size_t channel = 0; channel < kChannelCount; ++channel) {
+    const ChannelState& state = channels[channel];
+    FUZZ_CHECK(stand_in::CallbackOn(kChannels[channel].name).registered == state.installed,
+               "the engine has a callback exactly on the channels with a handler");
+    if (!changed[channel]) continue;
+    const stand_in::Counters before = stand_in::GetCounters();
+    const std::shared_ptr<const stand_in::Response> response =
+        stand_in::DeliverMessage(kChannels[channel].name, {});
+    if (!state.installed) {
+      FUZZ_CHECK(response == nullptr, "nothing is delivered on a channel without a handler");
+      continue;
+    }
+    FUZZ_CHECK(response != nullptr && response->answered(),
+               "a message on a changed channel gets a reply");
+    FUZZ_CHECK(state.ran == state.generation, "the next message goes to the new handler");
+    FUZZ_CHECK(stand_in::GetCounters().responses_sent == before.responses_sent + 1,
+               "exactly one reply is sent on a changed channel");
+  }
+}
 
 // The configuration file the tests use, so that optionsFromResource succeeds
 // and initializeApp completes missing options from it.
@@ -149,15 +291,38 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // The engine runs for the whole process, as in the program.
   FlutterDesktopEngineRef engine = FlutterDesktopEngineCreate(&properties);
   FUZZ_CHECK(engine != nullptr, "the stand-in engine starts");
-  FirebaseCorePluginCApiRegisterWithRegistrar(
-      FlutterDesktopEngineGetPluginRegistrar(engine, "FirebaseCorePluginCApi"));
+  FlutterDesktopPluginRegistrarRef registrar =
+      FlutterDesktopEngineGetPluginRegistrar(engine, "FirebaseCorePluginCApi");
+  FirebaseCorePluginCApiRegisterWithRegistrar(registrar);
+
+  // The plugin's handlers once more, from a plugin object of the target's
+  // own (the plugin holds no state), installed wrapped in place of the
+  // registered plugin's in the registrar's messenger.
+  registrar_messenger =
+      flutter::RegistrarManager::GetInstance()->GetWindowsRegistrar(registrar)->GetMessenger();
+  static auto* plugin = new firebase_core_windows::FirebaseCorePlugin;  // for the whole process
+  HandlerCollector collector;
+  FirebaseCoreHostApi::SetUpChannels(&collector, plugin);
+  FirebaseAppHostApi::SetUpChannels(&collector, plugin);
+  for (size_t channel = 0; channel < kChannelCount; ++channel) {
+    channels[channel].plugin_handler = collector.handlers.at(kChannels[channel].name);
+    Install(channel);
+  }
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return -1;
-  const Channel& channel = kChannels[data[0] % kChannelCount];
-  const std::vector<uint8_t> message(data + 1, data + size);
+  const size_t running = data[0] % kChannelCount;
+  const Channel& channel = kChannels[running];
+  const size_t change_count = data[0] / kChannelCount;
+  if (size < 1 + change_count) return -1;
+  std::vector<HandlerChange> changes;
+  for (size_t i = 0; i < change_count; ++i) changes.push_back(ReadChange(data[1 + i]));
+  const std::vector<uint8_t> message(data + 1 + change_count, data + size);
+  for (size_t index = 0; index < kChannelCount; ++index) {
+    if (!channels[index].installed) Install(index);
+  }
 
   // What the plugin's channel will make of the bytes; an empty message
   // arrives as no bytes at all.
@@ -169,6 +334,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::shared_ptr<const stand_in::Response> response;
   {
     const WorkingDirectory in_scratch(scratch_folder);
+    pending_changes = changes;
     response = stand_in::DeliverMessage(channel.name, message);
     FUZZ_CHECK(response != nullptr, "every channel has the plugin's handler");
     // The plugin answers before its handler returns; allow a late reply
@@ -177,11 +343,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       stand_in::PumpRunLoop();
       response->WaitFor(std::chrono::seconds(5));
     }
+    pending_changes.clear();
     FUZZ_CHECK(response->answered(), "every message gets a reply");
     stand_in::PumpRunLoop();
+    FUZZ_CHECK(stand_in::GetCounters().responses_sent == before.responses_sent + 1,
+               "exactly one reply is sent");
+    if (!changes.empty()) CheckChangedChannels(changes, running);
   }
   const stand_in::Counters after = stand_in::GetCounters();
-  FUZZ_CHECK(after.responses_sent == before.responses_sent + 1, "exactly one reply is sent");
   FUZZ_CHECK(after.duplicate_responses == before.duplicate_responses, "no message is answered twice");
   FUZZ_CHECK(after.unknown_responses == before.unknown_responses, "replies go to live handles");
 

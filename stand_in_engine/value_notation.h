@@ -15,7 +15,7 @@
 //                            text stands for itself (UTF-8 passes through)
 //   u8[1, 2]  i32[-1]  i64[5]  f64[1.5, nan]  f32[0.25]   typed arrays
 //   [a, b]                   list
-//   {k: v, "x": 1}           map (no key twice)
+//   {k: v, "x": 1}           map (no key twice; nan and -nan are one key)
 //   options[...]  response[...]   the records of tag 129 and 130 and their list
 //
 // Blanks (space, tab) may stand between any two tokens. Any thread.

@@ -115,6 +115,9 @@ TEST(ValueNotationTest, OtherSpellingsReadAsTheSameValue) {
       {"2E3", "2000.0"},
       {".5", "0.5"},
       {"3000000000L", "3000000000L"},
+      // NaN keys are distinct from every number and print last.
+      {"{nan: 1, 2.0: 3, 1.0: 2}", "{1.0: 2, 2.0: 3, nan: 1}"},
+      {"{f64[nan]: 1, f64[1.0]: 2}", "{f64[1.0]: 2, f64[nan]: 1}"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -134,6 +137,7 @@ TEST(ValueNotationTest, BadTextIsRefusedWithItsPlace) {
       {"[1,]", 4, "unexpected character ']'"},
       {"{1 2}", 4, "expected ':' after a map key"},
       {"{1: 2, 1: 3}", 8, "this key is already in the map"},
+      {"{nan: 2, -nan: 3}", 10, "this key is already in the map"},  // all NaNs are one key
       {"1 2", 3, "unexpected text after the value"},
       {"nul", 1, "unknown word 'nul'"},
       {"options [1]", 8, "expected '[' right after 'options'"},
