@@ -128,14 +128,17 @@ echo "== build Corvane and corvane_package (log: $build/build.log)"
 run "$build/build.log" cmake --build "$build" -j "$jobs" --target Corvane corvane_package ||
   { fault "build failed"; exit 1; }
 
-# No stand-in, no test in the build's targets or its log.
+# No stand-in and no test among the build's targets, nor among those built.
+stand_in_or_test='^(flutter_windows|stand_in_engine|share_plus_plugin|url_launcher_windows_plugin|corvane-session|job_host|gtest.*|gmock.*|.*_test)$'
 targets=$(cmake --build "$build" --target help | sed -n 's/^\.\.\. \([^ ]*\).*/\1/p')
 for t in Corvane corvane_package package; do
   grep -qx "$t" <<<"$targets" || fault "no target $t"
 done
-unwanted=$(grep -E '^(flutter_windows|stand_in_engine|share_plus_plugin|url_launcher_windows_plugin|corvane-session|gtest.*|gmock.*|.*_test)$' <<<"$targets")
+unwanted=$(grep -E "$stand_in_or_test" <<<"$targets")
 [ -z "$unwanted" ] || fault "the real-engine build has stand-in or test targets: $unwanted"
-grep -n -i -E 'stand_in|_test' "$build/build.log" && fault "the build log names stand-in or test sources"
+built=$(sed -n 's/.*Built target //p' "$build/build.log" | sort -u)
+unwanted=$(grep -E "$stand_in_or_test" <<<"$built")
+[ -z "$unwanted" ] || fault "the build built stand-in or test targets: $unwanted"
 
 # Corvane.exe links the given import libraries: it imports from their DLLs.
 imports=$(x86_64-w64-mingw32-objdump -p "$build/package/Corvane.exe")
