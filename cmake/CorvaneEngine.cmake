@@ -64,9 +64,9 @@ endif()
 
 # corvane_check_engine_input(VARIABLE FILE|FOLDER [OPTIONAL] [NAMES name...]):
 # reports one error naming VARIABLE when its path is not set (unless
-# OPTIONAL), does not exist, is not of the kind, is called by none of NAMES
-# (the names the program loads it by), or is a file that cannot be read. (A
-# folder's files are read when the package is made.)
+# OPTIONAL), does not exist, cannot be read, is not of the kind, or is called
+# by none of NAMES (the names the program loads it by). A folder's files are
+# read when the package is made.
 function(corvane_check_engine_input variable kind)
   cmake_parse_arguments(C "OPTIONAL" "" "NAMES" ${ARGN})
   set(path "${${variable}}")
@@ -77,7 +77,17 @@ function(corvane_check_engine_input variable kind)
       set(problem "not set; a real-engine build needs it")
     endif()
   elseif(NOT EXISTS "${path}")
-    set(problem "${path} does not exist")
+    # EXISTS is false too for what is there but cannot be read: its folder
+    # tells the two apart.
+    get_filename_component(folder "${path}" DIRECTORY)
+    file(GLOB listed RELATIVE "${folder}" LIST_DIRECTORIES true "${folder}/*")
+    if(IS_SYMLINK "${path}")
+      set(problem "${path} is a link to a missing or unreadable file")
+    elseif(name IN_LIST listed)
+      set(problem "${path} cannot be read")
+    else()
+      set(problem "${path} does not exist")
+    endif()
   elseif(kind STREQUAL FOLDER AND NOT IS_DIRECTORY "${path}")
     set(problem "${path} is not a folder")
   elseif(kind STREQUAL FILE AND IS_DIRECTORY "${path}")
@@ -85,12 +95,6 @@ function(corvane_check_engine_input variable kind)
   elseif(C_NAMES AND NOT name IN_LIST C_NAMES)
     string(REPLACE ";" " or " names "${C_NAMES}")
     set(problem "${path} is called ${name}, but the program loads it as ${names}")
-  elseif(kind STREQUAL FILE)
-    execute_process(COMMAND ${CMAKE_COMMAND} -E cat "${path}"
-                    RESULT_VARIABLE unreadable OUTPUT_QUIET ERROR_QUIET)
-    if(unreadable)
-      set(problem "${path} cannot be read")
-    endif()
   endif()
   if(NOT problem STREQUAL "")
     message(SEND_ERROR "${variable}: ${problem}")

@@ -204,7 +204,7 @@ bad=$build/bad-inputs
 configure_fails() {
   local name=$1 want=$2; shift 2
   local log=$bad/$name.log
-  if cmake --preset windows-real -B "$bad" "$@" >"$log" 2>&1; then
+  if "${as_user[@]}" cmake --preset windows-real -B "$bad/$build_folder" "$@" >"$log" 2>&1; then
     fault "$name: configure succeeded"
     return
   fi
@@ -219,6 +219,8 @@ $(diff <(echo "$have") <(echo "$want"))
 }
 rm -rf "$bad"
 mkdir -p "$bad"
+as_user=()
+build_folder=build
 echo "== configure with bad inputs (logs: $bad)"
 unset_all=()
 for arg in "${inputs[@]}"; do unset_all+=("${arg%%=*}="); done
@@ -236,7 +238,7 @@ CORVANE_ENGINE_DLL: $bad/missing/flutter_windows.dll does not exist
 CORVANE_ICU_DATA: $in/app is a folder, not a file
 CORVANE_FLUTTER_ASSETS: $in/app/libapp-release.so is not a folder
 CORVANE_SHARE_PLUS_PLUGIN_DLL: $bad/share_plus.dll is called share_plus.dll, but the program loads it as share_plus_plugin.dll
-CORVANE_URL_LAUNCHER_PLUGIN_IMPORT_LIBRARY: $bad/dangling.lib does not exist
+CORVANE_URL_LAUNCHER_PLUGIN_IMPORT_LIBRARY: $bad/dangling.lib is a link to a missing or unreadable file
 CORVANE_APP_CONFIGURATION: $bad/config.json is called config.json, but the program loads it as virore-services-desktop.json or virore-services.json
 EOF
 )" "${inputs[@]}" \
@@ -253,6 +255,28 @@ configure_fails input-without-the-switch \
 configure_fails tests-on \
   "CORVANE_BUILD_TESTS: the tests run on the stand-in engine; configure a real-engine build with -DCORVANE_BUILD_TESTS=OFF (preset windows-real)" \
   "${inputs[@]}" -DCORVANE_BUILD_TESTS=ON
+
+# Unreadable inputs: root reads everything, so as root this configure runs as
+# the unprivileged user "nobody", in a build folder of its own.
+mkdir -p "$bad/unreadable-assets" "$bad/as-user"
+echo "made-up ICU data" >"$bad/unreadable.dat"
+chmod 000 "$bad/unreadable.dat" "$bad/unreadable-assets"
+build_folder=as-user
+if [ "$(id -u)" -eq 0 ]; then
+  as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+  chown nobody:nogroup "$bad/as-user"
+fi
+if "${as_user[@]}" test -r "$root/CMakeLists.txt" -a -r "$in/engine/flutter_windows.dll.lib"; then
+  configure_fails unreadable "$(cat <<EOF
+CORVANE_ICU_DATA: $bad/unreadable.dat cannot be read
+CORVANE_FLUTTER_ASSETS: $bad/unreadable-assets cannot be read
+EOF
+)" "${inputs[@]}" -DCORVANE_ICU_DATA="$bad/unreadable.dat" \
+    -DCORVANE_FLUTTER_ASSETS="$bad/unreadable-assets"
+else
+  echo "SKIPPED: unreadable inputs (${as_user[*]:-this user} cannot read the source tree or the inputs)"
+fi
+chmod 755 "$bad/unreadable-assets"
 
 if [ $faults -eq 0 ]; then
   echo "real-engine package: all as expected"
