@@ -81,8 +81,11 @@ inputs=(
   -DCORVANE_APP_CONFIGURATION="$in/app/virore-services-desktop.json"
 )
 
-# expect_package: the package folder against the inputs. Fills `expected`
-# with "package path<TAB>source" lines first (call set_expected).
+# set_expected: `expected` gets one "package path<TAB>input" line per file
+# that the package must ship for the current inputs (config: the
+# configuration file, or empty). expect_package: the package folder holds
+# Corvane.exe and exactly those files, copies of their inputs, and no other
+# folder than theirs.
 set_expected() {
   expected=$(
     printf '%s\t%s\n' flutter_windows.dll "$in/engine/flutter_windows.dll"
