@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the scripts: set-up work shown as stages on standard error, so
 # that standard output stays for what the command itself prints.
 #
