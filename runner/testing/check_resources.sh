@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# check_resources.sh PROGRAM.exe: the resources of the Windows program as a
-# resource lister (icoutils' wrestool and icotool) sees them: icon group 101
-# with one 32-bit icon in each of the seven sizes, the version record 1.1.5.33
-# shown as "1.1.5+33", and the manifest (asInvoker without UI access,
+# check_resources.sh PROGRAM.exe VERSION TEXT: the resources of the Windows
+# program as a resource lister (icoutils' wrestool and icotool) sees them: icon
+# group 101 with one 32-bit icon in each of the seven sizes, the version record
+# with file and product version VERSION (four numbers, e.g. 1.1.5.33) shown as
+# TEXT (e.g. "1.1.5+33"), and the manifest (asInvoker without UI access,
 # PerMonitorV2, the Windows 10 supported-OS id). Prints each fault; exits 1
 # when there was one.
 set -uo pipefail
-program=$1
+program=$1 version=$2 text=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 faults=0
@@ -37,14 +38,17 @@ wrestool -x --raw --type=16 "$program" >"$work/version" || fault "no version rec
 words=$(od -A n -t x4 -v "$work/version" | tr -s ' \n' ' ')
 fixed=$(echo "$words" | grep -o 'feef04bd [0-9a-f]* [0-9a-f]* [0-9a-f]* [0-9a-f]* [0-9a-f]*')
 echo "fixed version info: $fixed"
-# 1.1.5.33 is 0x00010001 0x00050021 for the file and for the product.
-[ "$fixed" = "feef04bd 00010000 00010001 00050021 00010001 00050021" ] ||
-  fault "file and product version are not 1.1.5.33"
+# a.b.c.d is the two words 0xaaaabbbb 0xccccdddd, for the file and for the
+# product (1.1.5.33: 00010001 00050021).
+IFS=. read -r major minor patch build <<<"$version"
+expected=$(printf '%04x%04x %04x%04x' "$major" "$minor" "$patch" "$build")
+[ "$fixed" = "feef04bd 00010000 $expected $expected" ] ||
+  fault "file and product version are not $version ($expected)"
 strings -el "$work/version" >"$work/texts"
 for name in FileVersion ProductVersion; do
   shown=$(grep -A1 -x "$name" "$work/texts" | tail -n 1)
   echo "$name: $shown"
-  [ "$shown" = "1.1.5+33" ] || fault "$name is shown as '$shown', not '1.1.5+33'"
+  [ "$shown" = "$text" ] || fault "$name is shown as '$shown', not '$text'"
 done
 
 # Manifest.
