@@ -35,3 +35,29 @@ function(corvane_test)
     endif()
   endif()
 endfunction()
+
+# corvane_dpi_test(NAME name DPI dpi COMMAND target [args...])
+# One CTest test that runs `target` with the monitor at `dpi` and
+# CORVANE_EXPECTED_DPI set to it, so the test can fail when the setting did
+# not take effect. Wine reads the display DPI per prefix, at program start:
+# 96 is the private prefix's own; any other DPI gets a prefix of its own,
+# BUILD/wineprefix-dpiDPI, listed in BUILD/wine-dpi-prefixes, which
+# scripts/wine-session creates up front (changing the DPI of the shared
+# prefix would race the tests that run beside it).
+function(corvane_dpi_test)
+  cmake_parse_arguments(T "" "NAME;DPI" "COMMAND" ${ARGN})
+  add_test(NAME ${T_NAME} COMMAND ${T_COMMAND})
+  set(environment CORVANE_EXPECTED_DPI=${T_DPI})
+  if(NOT T_DPI EQUAL 96)
+    list(APPEND environment WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix-dpi${T_DPI})
+    set_property(GLOBAL APPEND PROPERTY CORVANE_WINE_DPIS ${T_DPI})
+    get_property(dpis GLOBAL PROPERTY CORVANE_WINE_DPIS)
+    list(REMOVE_DUPLICATES dpis)
+    list(JOIN dpis "\n" lines)
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/wine-dpi-prefixes CONTENT "${lines}\n")
+  endif()
+  # At least one test ran and passed; a skipped one fails the run.
+  set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 120
+    PASS_REGULAR_EXPRESSION "\\[  PASSED  \\] [1-9][0-9]* tests?\\."
+    FAIL_REGULAR_EXPRESSION "\\[  (FAILED|SKIPPED) \\]")
+endfunction()

@@ -15,8 +15,9 @@
 #
 # Checks: the exit code is EXIT_CODE; standard output equals the EXPECTED file
 # and standard error the EXPECTED_ERRORS file, byte for byte; standard error
-# contains ERROR_TEXT; each app in HEARTBEAT_APPS has a non-empty heartbeat
-# store.
+# contains ERROR_TEXT, in which "<WORK_DIR>" stands for the working directory
+# as the tool sees it (symbolic links resolved); each app in HEARTBEAT_APPS
+# has a non-empty heartbeat store.
 
 foreach(required TOOL WORK_DIR SESSION)
   if(NOT DEFINED ${required})
@@ -68,6 +69,8 @@ if(DEFINED EXPECTED_ERRORS)
   compare_with_file("standard error" "${errors}" "${EXPECTED_ERRORS}")
 endif()
 if(DEFINED ERROR_TEXT)
+  file(REAL_PATH "${WORK_DIR}" real_work_dir)
+  string(REPLACE "<WORK_DIR>" "${real_work_dir}" ERROR_TEXT "${ERROR_TEXT}")
   string(FIND "${errors}" "${ERROR_TEXT}" found)
   if(found EQUAL -1)
     string(APPEND failures "standard error lacks \"${ERROR_TEXT}\"\n")

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <fcntl.h>
 #include <io.h>
 
 #include <cstdio>
@@ -10,6 +11,35 @@
 #include "flutter/flutter_windows.h"
 
 namespace {
+
+bool HasDescriptor(FILE* stream) { return _fileno(stream) >= 0; }
+
+// A program started without a console gets standard streams without a
+// descriptor (_fileno -2). On Windows the reopen on "CONOUT$" gives them one.
+// Wine's C runtime (Wine 8) reopens nothing for such a stream, and its
+// freopen_s still reports success, so the stream stays unusable. Then the
+// console is opened as a descriptor, put in the stream's own place (1 or 2)
+// and given to the stream: msvcrt's stream record keeps it in _file, which
+// freopen would have set.
+void GiveConsoleToUnusableStreams() {
+  if (HasDescriptor(stdout) && HasDescriptor(stderr)) {
+    return;
+  }
+  int console = _open("CONOUT$", _O_WRONLY);
+  if (console < 0) {
+    return;
+  }
+  struct Standard {
+    FILE* stream;
+    int descriptor;
+  };
+  for (const Standard& standard : {Standard{stdout, 1}, Standard{stderr, 2}}) {
+    if (!HasDescriptor(standard.stream) && _dup2(console, standard.descriptor) == 0) {
+      standard.stream->_file = standard.descriptor;
+    }
+  }
+  _close(console);
+}
 
 void CreateAndAttachConsole() {
   if (!AllocConsole()) {
@@ -22,6 +52,7 @@ void CreateAndAttachConsole() {
   if (freopen_s(&unused, "CONOUT$", "w", stderr) != 0) {
     _dup2(_fileno(stdout), 2);
   }
+  GiveConsoleToUnusableStreams();
   std::ios::sync_with_stdio();
   FlutterDesktopResyncOutputStreams();
 }

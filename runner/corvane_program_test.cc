@@ -235,6 +235,45 @@ TEST_F(CorvaneProgramTest, AppCreatedBySessionIsCompletedFromConfigFileAndLeaves
   EXPECT_FALSE(ignored) << store.u8string() << ": " << ignored.message();
 }
 
+// The Dart side's failure reaches the exit code through the host's message
+// loop (the engine ends it with a quit code of its own), and the message
+// names the session file as resolved against the working directory.
+TEST_F(CorvaneProgramTest, SessionThatCannotBeReadOrFailsExitsOneNamingTheResolvedFile) {
+  struct Case {
+    const char* name;
+    std::string steps;             // written as "session.txt" when not empty
+    std::wstring session;          // as given to --session=
+    fs::path resolved;             // the file tried, in the working directory
+    std::string error;             // what the message says after the file
+  };
+  const std::string no_value = "send " + std::string(kCoreApi) + ".initializeCore";
+  const Case cases[] = {
+      {"a file that is not there", "", L"absent\\..\\missing.session", L"missing.session",
+       "cannot read the session file"},
+      {"a folder named as the file", "", L".\\folder", L"folder", "cannot read the session file"},
+      {"a step that does not parse", no_value + "\n", L"session.txt", L"session.txt",
+       "line 1, column " + std::to_string(no_value.size() + 1) +
+           ": expected a value after the channel name"},
+      {"a send on a channel without a native handler",
+       "send " + std::string(kCoreApi) + ".initializeCore null\nsend no.such.channel null\nclose\n",
+       L"session.txt", L"session.txt", "line 2: no native handler on channel no.such.channel"},
+      {"a spawn that cannot start", "spawn no-such-program.exe\nclose\n", L"session.txt",
+       L"session.txt", "line 1: cannot start 'no-such-program.exe': CreateProcessW failed"},
+  };
+  fs::create_directories(working_directory_ / L"folder");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.steps.empty()) WriteSession(c.steps);
+    ProgramRun run = Run(L"--session=" + c.session);
+    ASSERT_TRUE(run.result.finished) << run.result.output;
+    EXPECT_EQ(run.result.exit_code, 1u) << run.result.output;
+    EXPECT_THAT(run.result.output,
+                HasSubstr("dart session " + (working_directory_ / c.resolved).u8string() + ": " +
+                          c.error))
+        << run.result.output;
+  }
+}
+
 TEST_F(CorvaneProgramTest, ViewThatCannotBeCreatedLeavesWindowHiddenAndExitsOne) {
   // The program and its libraries without the data folder: the engine cannot
   // run, so no view controller.

@@ -1,7 +1,9 @@
 // Corvane.exe: puts the process into its kill-on-close job, sets up the
 // console and COM, starts the engine inside the top-level window and runs the
-// message loop until the window is closed. Exit code 0 after a normal run,
-// 1 when the window (with its engine and view) cannot be created.
+// message loop until the window is closed. Exit code: the code of the quit
+// message that ends the loop, 0 when the window's closing posts it (so 0
+// after a normal run), another when the engine posts one to end the program
+// with it; 1 when the window (with its engine and view) cannot be created.
 #include <windows.h>
 #include <objbase.h>
 
@@ -38,18 +40,19 @@ int APIENTRY wWinMain(_In_ HINSTANCE /*instance*/, _In_opt_ HINSTANCE /*previous
   }
   window.SetQuitOnClose(true);
 
-  MSG message;
+  MSG message{};
   while (GetMessageW(&message, nullptr, 0, 0)) {
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
+  const UINT exit_code = static_cast<UINT>(message.wParam);
 
   CoUninitialize();
   if (job != nullptr) {
     // Ending the job ends this process too, before any later teardown or
     // exit-time flush: write out what the streams still hold first.
     std::fflush(nullptr);
-    EndKillOnCloseJob(job, EXIT_SUCCESS);
+    EndKillOnCloseJob(job, exit_code);
   }
-  return EXIT_SUCCESS;
+  return static_cast<int>(exit_code);
 }

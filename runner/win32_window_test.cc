@@ -59,20 +59,24 @@ constexpr Geometry kGeometries[] = {
     {192, 20, 20, 1652, 1064},
 };
 
-// The DPI-driven run (window_dpi_test.sh) names the DPI it set up, so a
-// setting that did not take effect fails instead of testing 96 four times.
+// The DPI this run is for: CORVANE_EXPECTED_DPI, else the private prefix's
+// default, 96. CTest runs this test once per DPI of kGeometries, each DPI but
+// 96 in a Wine prefix set to it (corvane_dpi_test in runner/CMakeLists.txt).
+UINT ExpectedDpi() {
+  const char* expected = std::getenv("CORVANE_EXPECTED_DPI");
+  return expected == nullptr ? 96 : static_cast<UINT>(std::strtoul(expected, nullptr, 10));
+}
+
 TEST(Win32WindowTest, CreatesHiddenWindowScaledByMonitorDpi) {
-  UINT dpi = CurrentDpi();
-  if (const char* expected = std::getenv("CORVANE_EXPECTED_DPI")) {
-    ASSERT_EQ(dpi, static_cast<UINT>(std::atoi(expected)));
-  }
+  const UINT dpi = ExpectedDpi();
   const Geometry* geometry = nullptr;
   for (const Geometry& candidate : kGeometries) {
     if (candidate.dpi == dpi) geometry = &candidate;
   }
-  if (geometry == nullptr) {
-    GTEST_SKIP() << "no expected geometry for " << dpi << " DPI";
-  }
+  ASSERT_NE(geometry, nullptr) << "no expected geometry for " << dpi << " DPI";
+  // A DPI setting that did not take effect fails here instead of testing
+  // another DPI's case.
+  ASSERT_EQ(CurrentDpi(), dpi) << "the monitor is not at the DPI this run is for";
 
   CountingWindow window;
   ASSERT_TRUE(window.Create(L"geometry", {10, 10}, {826, 532}));

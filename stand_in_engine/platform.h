@@ -41,8 +41,15 @@ void DestroyViewWindow(HWND view);
 void ShowViewStatus(HWND view, const std::string& status);
 
 // Closes the top-level window that holds the view, as a user would (posted
-// WM_CLOSE). Returns false, closing nothing, when no host window holds it.
-bool CloseHostWindow(HWND view);
+// WM_CLOSE). A non-zero `exit_code` also ends the host's message loop with
+// that code, which the host makes its exit code: a WM_QUIT posted to the
+// window's thread right behind the WM_CLOSE, which GetMessageW takes before
+// the quit flag that the window's destruction then sets with code 0. (Ending
+// the process from here instead would close the host's kill-on-close job
+// implicitly, from a process with several threads, which Wine 8's server does
+// not survive.) Returns false, closing nothing, when no host window holds the
+// view.
+bool CloseHostWindow(HWND view, int exit_code);
 
 // Starts `command_line` as a process of its own and does not wait for it
 // (Windows: CreateProcessW with the line as given; natively: /bin/sh -c).

@@ -37,7 +37,7 @@ void ShowViewStatus(HWND view, const std::string& status) {
   reinterpret_cast<HeadlessView*>(view)->status = status;
 }
 
-bool CloseHostWindow(HWND) { return false; }
+bool CloseHostWindow(HWND, int) { return false; }
 
 bool StartProcess(const std::string& command_line, long long* process_id, std::string* error) {
   char shell[] = "/bin/sh";

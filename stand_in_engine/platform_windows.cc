@@ -182,11 +182,16 @@ void ShowViewStatus(HWND view, const std::string& status) {
   InvalidateRect(view, nullptr, TRUE);
 }
 
-bool CloseHostWindow(HWND view) {
+bool CloseHostWindow(HWND view, int exit_code) {
   if (!IsWindow(view)) return false;
   HWND root = GetAncestor(view, GA_ROOT);
   if (root == nullptr || root == engine_window.load()) return false;
-  return PostMessageW(root, WM_CLOSE, 0, 0) != 0;
+  if (!PostMessageW(root, WM_CLOSE, 0, 0)) return false;
+  if (exit_code != 0) {
+    PostThreadMessageW(GetWindowThreadProcessId(root, nullptr), WM_QUIT,
+                       static_cast<WPARAM>(exit_code), 0);
+  }
+  return true;
 }
 
 bool StartProcess(const std::string& command_line, long long* process_id, std::string* error) {

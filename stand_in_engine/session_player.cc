@@ -20,6 +20,9 @@ namespace {
 constexpr char kSessionArgument[] = "--session=";
 constexpr char kDefaultSessionFile[] = "session.txt";
 
+// What a failed session ends the host with, as corvane-session exits.
+constexpr int kFailedSessionExitCode = 1;
+
 void PrintLine(const std::string& line) {
   std::fwrite(line.data(), 1, line.size(), stdout);
   std::fputc('\n', stdout);
@@ -68,6 +71,14 @@ std::filesystem::path SessionPath(const EngineProperties& properties, bool* expl
   return ApplicationFile(properties.assets_path) / kDefaultSessionFile;
 }
 
+// `path` as the file system resolves it against the working directory, so a
+// message names the file that was tried; `path` itself when that fails.
+std::filesystem::path Resolved(const std::filesystem::path& path) {
+  std::error_code error;
+  std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return error ? path : absolute.lexically_normal();
+}
+
 }  // namespace
 
 SessionPlayer::SessionPlayer(std::weak_ptr<FlutterDesktopEngine> engine) : engine_(std::move(engine)) {
@@ -87,7 +98,7 @@ void SessionPlayer::Start() {
   auto engine = engine_.lock();
   bool explicit_file = false;
   std::filesystem::path path = SessionPath(engine->properties, &explicit_file);
-  file_name_ = path.u8string();
+  file_name_ = Resolved(path).u8string();
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     if (explicit_file) return Fail("cannot read the session file");
@@ -174,7 +185,7 @@ void SessionPlayer::OnReply(const std::vector<uint8_t>& reply) {
 void SessionPlayer::Finish(bool close_window) {
   state_ = SessionState::kFinished;
   ShowStatus(close_window ? "Dart side: session closed" : "Dart side: session done");
-  if (close_window) CloseHostWindow(ViewWindow());
+  if (close_window) CloseHostWindow(ViewWindow(), 0);
 }
 
 void SessionPlayer::Fail(const std::string& what) {
@@ -183,7 +194,7 @@ void SessionPlayer::Fail(const std::string& what) {
   std::fprintf(stderr, "%s\n", message.c_str());
   std::fflush(stderr);
   ShowStatus("Dart side: session failed\n" + message);
-  CloseHostWindow(ViewWindow());
+  CloseHostWindow(ViewWindow(), kFailedSessionExitCode);
 }
 
 void SessionPlayer::ShowStatus(const std::string& activity) {

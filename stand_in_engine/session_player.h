@@ -15,9 +15,13 @@
 //     standard output for spawn);
 //   - close, or the end of the steps, finishes the session; on Windows close
 //     also closes the host's top-level window (posted WM_CLOSE);
-//   - a file that cannot be read or parsed, or a send to a channel without a
-//     native callback, prints "dart session FILE: ..." on standard error and
-//     fails the session; on Windows the host window is then closed as by close.
+//   - a file that cannot be read or parsed, a send to a channel without a
+//     native callback, or a spawn that cannot start prints
+//     "dart session FILE: ..." on standard error, FILE the path resolved
+//     against the working directory, and fails the session; on Windows the
+//     host window is then closed as by close, and the host's message loop
+//     ends with code 1 (platform.h, CloseHostWindow), which the host makes
+//     its exit code.
 //
 // Owned by the engine; platform thread.
 
