@@ -1,5 +1,7 @@
 #include "firebase/app/logger.h"
 
+#include <atomic>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -81,31 +83,58 @@ TEST(LoggerTest, SystemLoggerIsTheProcessWideLogState) {
   system.SetLogLevel(saved);
 }
 
-TEST(LoggerTest, LinesFromManyThreadsStayWhole) {
-  constexpr int kThreads = 4;
-  constexpr int kLines = 200;
+// Apps log from their own threads while the program writes its own lines
+// (replies, transcripts) to the same stream, one call per line. Every line of
+// either kind must come out whole, and each thread's lines in order.
+TEST(LoggerTest, LogLinesStayWholeBesideOtherOutput) {
+  constexpr int kLoggingThreads = 8;
+  constexpr int kLogLines = 500;
+  constexpr int kReplyLines = 4000;
   CaptureStdout();
+  // All threads start writing together, so that their output overlaps.
+  std::atomic<bool> start{false};
+  auto wait_for_start = [&start] {
+    while (!start.load()) std::this_thread::yield();
+  };
   std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([t] {
+  for (int t = 0; t < kLoggingThreads; ++t) {
+    threads.emplace_back([t, &wait_for_start] {
       Logger logger(&GetSystemLogger(), LogLevel::Verbose);
-      for (int i = 0; i < kLines; ++i) logger.LogError("thread %d line %d", t, i);
+      wait_for_start();
+      for (int i = 0; i < kLogLines; ++i) logger.LogError("thread %d line %d", t, i);
     });
   }
+  threads.emplace_back([&wait_for_start] {
+    wait_for_start();
+    for (int i = 0; i < kReplyLines; ++i) {
+      const std::string line = "reply " + std::to_string(i) + "\n";
+      fwrite(line.data(), 1, line.size(), stdout);
+    }
+  });
+  start = true;
   for (auto& thread : threads) thread.join();
   std::istringstream output(GetCapturedStdout());
 
-  int next_line[kThreads] = {};
+  int next_log_line[kLoggingThreads] = {};
+  int next_reply = 0;
+  std::vector<std::string> broken_lines;
   std::string line;
-  int lines = 0;
   while (std::getline(output, line)) {
-    int t = -1, i = -1;
-    ASSERT_EQ(sscanf(line.c_str(), "ERROR: thread %d line %d", &t, &i), 2) << line;
-    ASSERT_TRUE(t >= 0 && t < kThreads) << line;
-    EXPECT_EQ(i, next_line[t]++) << "lines of one thread keep their order";
-    ++lines;
+    int t = -1, i = -1, end = 0;
+    if (sscanf(line.c_str(), "ERROR: thread %d line %d%n", &t, &i, &end) == 2 &&
+        static_cast<size_t>(end) == line.size() && t >= 0 && t < kLoggingThreads) {
+      EXPECT_EQ(i, next_log_line[t]++) << "lines of one thread keep their order";
+    } else if (sscanf(line.c_str(), "reply %d%n", &i, &end) == 1 &&
+               static_cast<size_t>(end) == line.size()) {
+      EXPECT_EQ(i, next_reply++);
+    } else {
+      broken_lines.push_back(line);
+    }
   }
-  EXPECT_EQ(lines, kThreads * kLines);
+  ASSERT_TRUE(broken_lines.empty())
+      << broken_lines.size() << " broken lines; the first: " << broken_lines.front();
+  for (int t = 0; t < kLoggingThreads; ++t) EXPECT_EQ(next_log_line[t], kLogLines) << t;
+  EXPECT_EQ(next_reply, kReplyLines);
 }
 
 }  // namespace
