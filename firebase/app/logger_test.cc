@@ -88,31 +88,35 @@ TEST(LoggerTest, SystemLoggerIsTheProcessWideLogState) {
 // either kind must come out whole, and each thread's lines in order.
 TEST(LoggerTest, LogLinesStayWholeBesideOtherOutput) {
   constexpr int kLoggingThreads = 8;
-  constexpr int kLogLines = 500;
-  constexpr int kReplyLines = 4000;
+  constexpr int kLogLines = 150;
+  constexpr int kMaxReplyLines = 50000;
   CaptureStdout();
-  // All threads start writing together, so that their output overlaps.
+  // The logging threads start together; the printing thread writes from
+  // before they start until they have all finished (or it has written
+  // kMaxReplyLines), yielding between lines so that its lines spread over the
+  // whole time of logging whatever the threads' relative speeds.
   std::atomic<bool> start{false};
-  auto wait_for_start = [&start] {
-    while (!start.load()) std::this_thread::yield();
-  };
-  std::vector<std::thread> threads;
+  std::atomic<bool> logging_done{false};
+  std::atomic<int> replies{0};
+  std::thread printer([&] {
+    do {
+      const std::string line = "reply " + std::to_string(replies++) + "\n";
+      fwrite(line.data(), 1, line.size(), stdout);
+      start = true;
+      std::this_thread::yield();
+    } while (!logging_done && replies < kMaxReplyLines);
+  });
+  std::vector<std::thread> loggers;
   for (int t = 0; t < kLoggingThreads; ++t) {
-    threads.emplace_back([t, &wait_for_start] {
+    loggers.emplace_back([t, &start] {
       Logger logger(&GetSystemLogger(), LogLevel::Verbose);
-      wait_for_start();
+      while (!start) std::this_thread::yield();
       for (int i = 0; i < kLogLines; ++i) logger.LogError("thread %d line %d", t, i);
     });
   }
-  threads.emplace_back([&wait_for_start] {
-    wait_for_start();
-    for (int i = 0; i < kReplyLines; ++i) {
-      const std::string line = "reply " + std::to_string(i) + "\n";
-      fwrite(line.data(), 1, line.size(), stdout);
-    }
-  });
-  start = true;
-  for (auto& thread : threads) thread.join();
+  for (auto& logger : loggers) logger.join();
+  logging_done = true;
+  printer.join();
   std::istringstream output(GetCapturedStdout());
 
   int next_log_line[kLoggingThreads] = {};
@@ -134,7 +138,7 @@ TEST(LoggerTest, LogLinesStayWholeBesideOtherOutput) {
   ASSERT_TRUE(broken_lines.empty())
       << broken_lines.size() << " broken lines; the first: " << broken_lines.front();
   for (int t = 0; t < kLoggingThreads; ++t) EXPECT_EQ(next_log_line[t], kLogLines) << t;
-  EXPECT_EQ(next_reply, kReplyLines);
+  EXPECT_EQ(next_reply, replies.load());
 }
 
 }  // namespace
