@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "firebase/app/log.h"
@@ -55,6 +56,82 @@ void ReadClient(const fbs::Client& client, AppOptions& options) {
   }
 }
 
+// The FlatBuffers parser, with the position where it stopped readable.
+class ConfigTextParser : public flatbuffers::Parser {
+ public:
+  using flatbuffers::Parser::Parser;
+  // The line, counted from 1.
+  int line() const { return line_; }
+  // The bytes from the start of that line to where parsing stopped.
+  int64_t column() const { return CursorPosition(); }
+};
+
+// The kinds of parse error that the log names. The parser's own messages
+// quote the text they stopped at (a value, a key, a token), and a
+// configuration file holds secrets, so none of those messages reaches the log:
+// each row maps a parser message, by how it starts and ends, to one kind; the
+// first row that matches wins, and a message that none matches is reported as
+// kUnknownParseError.
+struct ParseErrorKind {
+  const char* message_start;
+  const char* message_end;
+  const char* kind;
+};
+constexpr ParseErrorKind kParseErrorKinds[] = {
+    {"input file is empty", "", "the text is empty"},
+    {"invalid utf-8 byte order mark", "", "invalid byte order mark"},
+    {"expecting: ", " instead got: end of file", "the text ends early"},
+    {"expecting: { ", "", "expected '{'"},
+    {"expecting: [ ", "", "expected '['"},
+    {"expecting: : ", "", "expected ':'"},
+    {"expecting: , ", "", "expected ','"},
+    {"expecting: identifier ", "", "expected a key"},
+    {"expecting: string constant ", "", "expected a string"},
+    {"expecting: end of file ", "", "text after the end of the object"},
+    {"expecting: ", "", "unexpected token"},
+    {"illegal character in string constant", "", "invalid string"},
+    {"unknown escape code", "", "invalid string"},
+    {"escape code must be followed", "", "invalid string"},
+    {"illegal Unicode sequence", "", "invalid string"},
+    {"illegal UTF-8 sequence", "", "invalid string"},
+    {"illegal character", "", "illegal character"},
+    {"end of file in comment", "", "unterminated comment"},
+    {"invalid number", "", "invalid number"},
+    {"maximum parsing depth", "", "nested too deeply"},
+    {"field set more than once", "", "key given more than once"},
+    {"type mismatch", "", "value of the wrong type"},
+    {"Cannot assign token", "", "value of the wrong type"},
+    {"cannot parse value", "", "value of the wrong type"},
+    {"enum values need", "", "value of the wrong type"},
+    {"unknown enum", "", "value of the wrong type"},
+};
+constexpr char kUnknownParseError[] = "not a valid configuration text";
+
+bool StartsWith(const std::string& text, size_t from, const char* start) {
+  return text.compare(from, std::strlen(start), start) == 0;
+}
+
+bool EndsWith(const std::string& text, const char* end) {
+  const size_t length = std::strlen(end);
+  return text.size() >= length && text.compare(text.size() - length, length, end) == 0;
+}
+
+// The parser writes an error as "<position>: error: <message>", the position
+// in digits and punctuation only.
+const char* ParseErrorKindOf(const std::string& parser_error) {
+  constexpr char kErrorMark[] = "error: ";
+  const size_t mark = parser_error.find(kErrorMark);
+  if (mark == std::string::npos) return kUnknownParseError;
+  const size_t message = mark + std::strlen(kErrorMark);
+  for (const ParseErrorKind& row : kParseErrorKinds) {
+    if (StartsWith(parser_error, message, row.message_start) &&
+        EndsWith(parser_error, row.message_end)) {
+      return row.kind;
+    }
+  }
+  return kUnknownParseError;
+}
+
 void WarnAboutUnsetFields(const AppOptions& options) {
   const struct {
     const std::string& value;
@@ -81,7 +158,7 @@ bool ParseJsonConfig(const char* json_text, AppOptions& options) {
 
   flatbuffers::IDLOptions parser_options;
   parser_options.skip_unexpected_fields_in_json = true;
-  flatbuffers::Parser parser(parser_options);
+  ConfigTextParser parser(parser_options);
 
   const bool parse_schema_ok = parser.Parse(kViroreServicesSchemaText, nullptr, nullptr);
   if (!parse_schema_ok) {
@@ -89,18 +166,23 @@ bool ParseJsonConfig(const char* json_text, AppOptions& options) {
     LogAssert("Failed to load Firebase resource schema: %s.", parser.error_.c_str());
   }
 
-  if (!parser.Parse(json_text, nullptr, nullptr)) {
+  // The text is parsed as JSON alone: schema syntax in it (an include, which
+  // would open the file it names, or declarations) is a parse error.
+  if (!parser.ParseJson(json_text, nullptr)) {
     LogError(
-        "Failed to parse Firebase config: %s. Check the config string passed to "
-        "App::CreateFromJsonConfig()",
-        parser.error_.c_str());
+        "Failed to parse Firebase config: line %d, column %lld: %s. Check the config string "
+        "passed to App::CreateFromJsonConfig()",
+        parser.line(), static_cast<long long>(parser.column()), ParseErrorKindOf(parser.error_));
     return false;
   }
 
   // The parser built the buffer itself; verifying it before reading keeps the
-  // accessors below inside the buffer whatever the parser produced.
-  const uint8_t* buffer = parser.builder_.GetBufferPointer();
-  flatbuffers::Verifier verifier(buffer, parser.builder_.GetSize());
+  // accessors below inside the buffer whatever the parser produced. A builder
+  // left without a finished buffer is empty and fails verification (asking it
+  // for its buffer would assert).
+  const flatbuffers::uoffset_t size = parser.builder_.GetSize();
+  const uint8_t* buffer = size > 0 ? parser.builder_.GetBufferPointer() : nullptr;
+  flatbuffers::Verifier verifier(buffer, size);
   if (!fbs::VerifyViroreServicesBuffer(verifier)) {
     LogError(
         "Failed to parse Firebase config: integrity check failed. Check the config string "

@@ -32,6 +32,12 @@ inline constexpr long kMaxConfigFileSize = 512000;
 // "project_info" or a usable client; in every case after a successful parse it
 // logs a Warning for each of database_url, storage_bucket, project_id, api_key
 // and app_id that is still empty.
+//
+// The text is JSON and nothing else: schema syntax in it (an include, a
+// declaration) is a parse error, and the text never makes the parser open a
+// file. A parse error is logged with the line, the column and one of a fixed
+// set of kinds ("line 3, column 13: expected '['"), never with text from the
+// configuration, which may hold secrets.
 bool ParseJsonConfig(const char* json_text, AppOptions& options);
 
 // Reads the whole file at `utf8_path` (at most kMaxConfigFileSize bytes,

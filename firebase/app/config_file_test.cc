@@ -7,6 +7,7 @@
 
 #include "firebase/app/app_options.h"
 #include "firebase/app/temp_working_directory.h"
+#include "flatbuffers/util.h"
 
 namespace firebase {
 namespace {
@@ -166,30 +167,160 @@ TEST(ParseJsonConfigTest, MissingPartsAreReportedAndWarned) {
   }
 }
 
-TEST(ParseJsonConfigTest, TextThatDoesNotParseFailsWithTheParserMessage) {
-  const char* const texts[] = {
-      "",
-      "not json",
-      R"({"project_info": {"project_id": "p")",                   // cut short
-      R"({"project_info": {"project_number": 1234567890}})",      // number for a string
-      R"({"project_info": {"project_id": "p"}, "project_info": {}})",  // key twice
-      R"({"project_info": {}} trailing)",
-      R"([{"project_info": {}}])",
+std::string ParseErrorLine(const std::string& detail) {
+  return "ERROR: Failed to parse Firebase config: " + detail +
+         ". Check the config string passed to App::CreateFromJsonConfig()\n";
+}
+
+// A text the parser rejects: one line with the position where parsing
+// stopped and the kind of error, in words of the app core's own.
+TEST(ParseJsonConfigTest, TextThatDoesNotParseGivesItsPositionAndKind) {
+  struct Case {
+    const char* text;
+    const char* detail;
   };
-  const std::string prefix = "ERROR: Failed to parse Firebase config: ";
-  const std::string suffix =
-      ". Check the config string passed to App::CreateFromJsonConfig()\n";
-  for (const char* text : texts) {
+  const Case cases[] = {
+      {"", "line 1, column 0: the text is empty"},
+      {"  // only a comment\n", "line 2, column 0: the text is empty"},
+      {"not json", "line 1, column 3: expected '{'"},
+      {R"([{"project_info": {}}])", "line 1, column 1: expected '{'"},
+      {R"({"project_info": {"project_id": "p")", "line 1, column 35: the text ends early"},
+      {R"({"project_info": {"project_number": 1234567890}})",
+       "line 1, column 46: expected a string"},
+      {"{\n  \"project_info\": {},\n  \"client\": {}\n}", "line 3, column 13: expected '['"},
+      {R"({"project_info" {}})", "line 1, column 17: expected ':'"},
+      {R"({1: {}})", "line 1, column 2: expected a key"},
+      {R"({"project_info": {} "client": []})", "line 1, column 28: expected ','"},
+      {R"({"project_info": {"project_id": "p"}, "project_info": {}})",
+       "line 1, column 57: key given more than once"},
+      {R"({"project_info": {}} trailing)", "line 1, column 29: text after the end of the object"},
+      {R"({"project_info": {"project_id": "\q"}})", "line 1, column 34: invalid string"},
+      {"{\"project_info\": {\"project_id\": \"a\x01\"}}", "line 1, column 34: invalid string"},
+      {R"({"project_info": @})", "line 1, column 18: illegal character"},
+      {"{} /* unterminated", "line 1, column 18: unterminated comment"},
+      {R"({"client": [{"oauth_client": [{"client_type": 1.5}]}]})",
+       "line 1, column 49: value of the wrong type"},
+      {R"({"client": [{"oauth_client": [{"client_type": 99999999999}]}]})",
+       "line 1, column 59: invalid number"},
+      {"\xEF\xBB{}", "line 1, column 2: invalid byte order mark"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    AppOptions options;
+    LogCapture log;
+    EXPECT_FALSE(ParseJsonConfig(c.text, options));
+    EXPECT_EQ(log.Stop(), ParseErrorLine(c.detail));
+  }
+}
+
+// The parser's own messages quote the text they stopped at; a configuration
+// file holds secrets (an API key written without quotes, say), and none of
+// its text may reach the log. One marker stands in every position where the
+// parser would quote it.
+TEST(ParseJsonConfigTest, ParseErrorsQuoteNothingFromTheText) {
+  // Its digits stand for it where the parser wants a number.
+  const std::string digits = "271828";
+  const std::string secret = "AIzaMarker" + digits;
+  const std::string in_oauth_client = R"({"client": [{"oauth_client": [{"client_type": )";
+  const std::string texts[] = {
+      // a string value without quotes (an API key)
+      R"({"client": [{"api_key": [{"current_key": )" + secret + "}]}]}",
+      // a string with an escape where a number belongs
+      in_oauth_client + "\"" + secret + "\\n\"}]}]}",
+      // a number: signed, in a string, too large
+      in_oauth_client + "-" + secret + "}]}]}",
+      in_oauth_client + "\"1 " + secret + ".x\"}]}]}",
+      in_oauth_client + digits + digits + digits + digits + "}]}]}",
+      // an enum name, and a conversion function
+      in_oauth_client + "\"" + secret + ".Value\"}]}]}",
+      in_oauth_client + secret + "(1)}]}]}",
+      // a key (after a missing comma), a value in the place of a key
+      R"({"project_info": {} )" + secret + ": 1}",
+      R"({"project_info": {}, )" + secret + " " + secret + "}",
+      // outside the object
+      secret,
+      "{} " + secret,
+  };
+  for (const std::string& text : texts) {
     SCOPED_TRACE(text);
     AppOptions options;
     LogCapture log;
-    EXPECT_FALSE(ParseJsonConfig(text, options));
+    EXPECT_FALSE(ParseJsonConfig(text.c_str(), options));
     const std::string line = log.Stop();
-    ASSERT_GT(line.size(), prefix.size() + suffix.size());
-    EXPECT_EQ(line.substr(0, prefix.size()), prefix);
-    EXPECT_EQ(line.substr(line.size() - suffix.size()), suffix);
-    EXPECT_NE(line.find("error"), std::string::npos) << "the parser's own text is included";
+    EXPECT_EQ(line.find(digits), std::string::npos) << line;
+    EXPECT_EQ(line.rfind("ERROR: Failed to parse Firebase config: line ", 0), 0u) << line;
   }
+}
+
+// Every file access of the FlatBuffers parser, recorded and refused while an
+// instance lives.
+class ParserFileAccess {
+ public:
+  ParserFileAccess()
+      : previous_load_(flatbuffers::SetLoadFileFunction(Load)),
+        previous_exists_(flatbuffers::SetFileExistsFunction(Exists)) {
+    Seen().clear();
+  }
+  ~ParserFileAccess() {
+    flatbuffers::SetLoadFileFunction(previous_load_);
+    flatbuffers::SetFileExistsFunction(previous_exists_);
+  }
+
+  static std::vector<std::string>& Seen() {
+    static std::vector<std::string> seen;
+    return seen;
+  }
+
+ private:
+  static bool Load(const char* path, bool, std::string*) {
+    Seen().push_back(std::string("load ") + path);
+    return false;
+  }
+  static bool Exists(const char* path) {
+    Seen().push_back(std::string("exists ") + path);
+    return false;
+  }
+
+  flatbuffers::LoadFileFunction previous_load_;
+  flatbuffers::FileExistsFunction previous_exists_;
+};
+
+// The configuration text is JSON and nothing else: schema syntax in it is an
+// error like any other, never an instruction. An "include" would otherwise
+// make the program open any file it names, and a text of declarations alone
+// would leave no buffer to read.
+TEST(ParseJsonConfigTest, SchemaSyntaxInTheTextIsRejectedAndOpensNoFile) {
+  struct Case {
+    std::string text;
+    const char* detail;
+  };
+  const Case cases[] = {
+      {R"(include "/etc/passwd";)", "line 1, column 7: expected '{'"},
+      {R"(include "virore-services.json"; )" + std::string(kFullConfig),
+       "line 1, column 7: expected '{'"},
+      {R"(native_include "x.h";)", "line 1, column 14: expected '{'"},
+      {"table Y {}", "line 1, column 5: expected '{'"},
+      {"namespace x;", "line 1, column 9: expected '{'"},
+      {R"(attribute "x";)", "line 1, column 9: expected '{'"},
+      {"enum E:byte { A }", "line 1, column 4: expected '{'"},
+      {"root_type ViroreServices;", "line 1, column 9: expected '{'"},
+      {std::string(kFullConfig) + R"( include "/etc/passwd";)",
+       "line 22, column 9: text after the end of the object"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ParserFileAccess file_access;
+    AppOptions options;
+    LogCapture log;
+    EXPECT_FALSE(ParseJsonConfig(c.text.c_str(), options));
+    EXPECT_EQ(log.Stop(), ParseErrorLine(c.detail));
+    EXPECT_EQ(ParserFileAccess::Seen(), std::vector<std::string>{});
+  }
+
+  ParserFileAccess file_access;
+  AppOptions options;
+  EXPECT_TRUE(ParseJsonConfig(kFullConfig, options));
+  EXPECT_EQ(ParserFileAccess::Seen(), std::vector<std::string>{}) << "the schema opens none either";
 }
 
 TEST(ParseJsonConfigTest, NullTextIsAnErrorNotACrash) {
@@ -205,7 +336,7 @@ TEST(ParseJsonConfigTest, DeeplyNestedUnknownValuesAreRejectedNotOverflowed) {
   AppOptions options;
   LogCapture log;
   EXPECT_FALSE(ParseJsonConfig(deep.c_str(), options));
-  EXPECT_NE(log.Stop().find("ERROR: Failed to parse Firebase config: "), std::string::npos);
+  EXPECT_EQ(log.Stop(), ParseErrorLine("line 1, column 111: nested too deeply"));
 }
 
 TEST(ParseJsonConfigTest, EveryTruncationOfAConfigIsRejectedCleanly) {

@@ -15,10 +15,21 @@ namespace {
 // message is well defined.
 std::atomic<int32_t> g_current_level{static_cast<int32_t>(LogLevel::Info)};
 
+// A message keeps at most this many characters of text; the cut applies to
+// the text as written, after its line breaks have been escaped.
+constexpr size_t kMaxTextLength = 510;
+// "VERBOSE: " and "WARNING: ".
+constexpr size_t kLongestPrefixLength = 9;
+
 // vsnprintf with a limit of 511 keeps at most 510 characters.
-constexpr size_t kMessageLimit = 511;
-char g_message_buffer[512];     // guarded by LogLock()
-char g_debugger_buffer[1024];   // guarded by PlatformOutputLock()
+constexpr size_t kMessageLimit = kMaxTextLength + 1;
+char g_message_buffer[512];  // guarded by LogLock()
+
+// Guarded by PlatformOutputLock(): the text that WritePlatformLog formats, and
+// the line built from it (prefix, text, line break, NUL), which both outputs
+// take.
+char g_text_buffer[kMaxTextLength + 1];
+char g_line_buffer[kLongestPrefixLength + kMaxTextLength + 2];
 
 // Both locks are process-lifetime objects: heap-allocated on first use, never
 // destroyed, so a thread logging while the process exits still finds them.
@@ -44,6 +55,26 @@ const char* LevelPrefix(LogLevel level) {
                                           "WARNING: ", "ERROR: ", "ASSERT: "};
   auto index = static_cast<int32_t>(level);
   return index >= 0 && index < 6 ? kPrefixes[index] : "";
+}
+
+// Copies `text` to `out` so that it stays on one line: CR and LF become the
+// two characters "\r" and "\n"; every other byte, a backslash too, is copied
+// as it is. Stops before a character that no longer fits in `capacity`
+// characters, so an escape is never cut in half. Returns the number of
+// characters written; writes no NUL.
+size_t CopyOnOneLine(const char* text, char* out, size_t capacity) {
+  size_t length = 0;
+  for (; *text != '\0'; ++text) {
+    const char escape = *text == '\n' ? 'n' : *text == '\r' ? 'r' : '\0';
+    if (length + (escape ? 2 : 1) > capacity) break;
+    if (escape) {
+      out[length++] = '\\';
+      out[length++] = escape;
+    } else {
+      out[length++] = *text;
+    }
+  }
+  return length;
 }
 
 void WritePlatformLogF(LogLevel level, const char* format, ...) {
@@ -101,24 +132,23 @@ void DefaultLogCallback(LogLevel level, const char* message) {
 }
 
 void WritePlatformLog(LogLevel level, const char* format, va_list args) {
+  MutexGuard hold(PlatformOutputLock());
+  vsnprintf(g_text_buffer, sizeof(g_text_buffer), format, args);
+
   const char* prefix = LevelPrefix(level);
-  va_list debugger_args;
-  va_copy(debugger_args, args);
+  const size_t prefix_length = strlen(prefix);
+  memcpy(g_line_buffer, prefix, prefix_length);
+  size_t length =
+      prefix_length + CopyOnOneLine(g_text_buffer, g_line_buffer + prefix_length, kMaxTextLength);
+  g_line_buffer[length++] = '\n';
+  // One call hands the whole line to the stream, so no other output of the
+  // process can land inside it; going through the stream (not the descriptor)
+  // keeps the line behind what the stream still buffers.
+  fwrite(g_line_buffer, 1, length, stdout);
 
-  fputs(prefix, stdout);
-  vfprintf(stdout, format, args);
-  fputc('\n', stdout);
-
-  {
-    MutexGuard hold(PlatformOutputLock());
-    size_t prefix_length = strlen(prefix);
-    memcpy(g_debugger_buffer, prefix, prefix_length);
-    vsnprintf(g_debugger_buffer + prefix_length, sizeof(g_debugger_buffer) - 1 - prefix_length,
-              format, debugger_args);
-    g_debugger_buffer[sizeof(g_debugger_buffer) - 1] = '\0';
-    WriteDebuggerString(g_debugger_buffer);
-  }
-  va_end(debugger_args);
+  // The debugger copy is the same line without its line break.
+  g_line_buffer[length - 1] = '\0';
+  WriteDebuggerString(g_line_buffer);
 }
 
 }  // namespace firebase

@@ -3,14 +3,18 @@
 
 // The process-wide logging facility of the app core. A message passes when its
 // level is at least the current level (initially Info); it is formatted
-// printf-style into a fixed buffer (cut to 510 characters) and written by the
-// sink as "<PREFIX>: <text>\n" on standard output and, without the line
-// break, to an attached debugger. An Assert message ends the process (abort)
-// once written.
+// printf-style into a fixed buffer and written by the sink as one line,
+// "<PREFIX>: <text>\n", on standard output and, without the line break, to an
+// attached debugger. A message is always exactly one line: a CR or LF in the
+// text is written as the two characters "\r" or "\n" (backslashes stay as
+// they are), and the text as written is cut to 510 characters, never inside
+// such an escape. An Assert message ends the process (abort) once written.
 //
 // Any thread may log; the log lock (recursive, so the lock code may itself
-// assert while logging) serialises formatting and the sink. Nothing on the
-// logging path allocates from the heap.
+// assert while logging) serialises formatting and the sink. Each line reaches
+// the standard-output stream in one piece, so output that other threads write
+// to that stream never lands inside a log line. Nothing on the logging path
+// allocates from the heap.
 
 #include <cstdarg>
 #include <cstdint>
@@ -44,10 +48,12 @@ LogLevel GetLogLevel();
 // The sink: WritePlatformLog(level, "%s", message); then, for Assert, abort().
 void DefaultLogCallback(LogLevel level, const char* message);
 
-// Writes the level's prefix and the formatted text as one line on standard
-// output (no flush), and the prefix and text without the line break to the
+// Writes the level's prefix and the formatted text (line breaks escaped, cut
+// to 510 characters) as one line to the standard-output stream in a single
+// write (no flush), and the same prefix and text without the line break to the
 // debugger (only on Windows; elsewhere that copy is left out). `args` is
-// consumed. Levels outside Verbose..Assert get no prefix.
+// consumed. Levels outside Verbose..Assert get no prefix. Any thread; calls
+// are serialised by the platform-output lock.
 void WritePlatformLog(LogLevel level, const char* format, va_list args);
 
 }  // namespace firebase

@@ -76,6 +76,41 @@ TEST_F(LogTest, LongMessagesAreCutTo510Characters) {
   EXPECT_EQ(GetCapturedStdout(), "WARNING: " + exact + "\n");
 }
 
+std::string Repeated(const std::string& text, int times) {
+  std::string result;
+  for (int i = 0; i < times; ++i) result += text;
+  return result;
+}
+
+// A message is always one line: whatever it carries (an app name, a path, a
+// parser's text) cannot end the line early or forge a line of its own. The
+// cut to 510 characters counts the escaped text and never splits an escape.
+TEST_F(LogTest, LineBreaksInTheTextAreEscapedAndTheLineStaysOne) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string written;
+  };
+  const std::string x508(508, 'x');
+  const Case cases[] = {
+      {"line feed", "app\nERROR: forged", "app\\nERROR: forged"},
+      {"carriage return and line feed", "a\r\nb\r", "a\\r\\nb\\r"},
+      {"only a line break", "\n", "\\n"},
+      {"backslashes stay", "C:\\new\\run\\n", "C:\\new\\run\\n"},
+      {"escape ends exactly at the cut", x508 + "\n", x508 + "\\n"},
+      {"escape that would straddle the cut is left out", x508 + "x\nyy", x508 + "x"},
+      {"cut counts escaped characters", x508.substr(0, 505) + "\r\nzz",
+       x508.substr(0, 505) + "\\r\\nz"},
+      {"many line breaks", std::string(300, '\n'), Repeated("\\n", 255)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CaptureStdout();
+    LogWarning("%s", c.text.c_str());
+    EXPECT_EQ(GetCapturedStdout(), "WARNING: " + c.written + "\n");
+  }
+}
+
 TEST_F(LogTest, FormattingFollowsPrintf) {
   CaptureStdout();
   LogError("%s=%d %05.2f %c %llu %x", "n", -3, 2.5, 'z', 18446744073709551615ull, 255u);

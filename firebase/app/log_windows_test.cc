@@ -15,9 +15,10 @@ namespace {
 constexpr wchar_t kChildVariable[] = L"CORVANE_LOG_DEBUGGEE";
 
 // Runs only in the debuggee.
-TEST(LogDebuggeeChild, LogsOneWarning) {
+TEST(LogDebuggeeChild, LogsTwoWarnings) {
   if (GetEnvironmentVariableW(kChildVariable, nullptr, 0) == 0) GTEST_SKIP();
   LogWarning("to the debugger %d", 42);
+  LogWarning("app\r\nERROR: forged in C:\\new");
 }
 
 std::string ReadDebugString(HANDLE process, const OUTPUT_DEBUG_STRING_INFO& info) {
@@ -34,11 +35,13 @@ std::string ReadDebugString(HANDLE process, const OUTPUT_DEBUG_STRING_INFO& info
   return std::string(bytes.data(), read).c_str();  // drops the terminating NUL
 }
 
+// The debugger gets each message as the standard-output line has it, without
+// the line break: line breaks inside the text are escaped there too.
 TEST(LogWindowsTest, DebuggerReceivesThePrefixedLineWithoutLineBreak) {
   wchar_t exe[MAX_PATH];
   ASSERT_NE(GetModuleFileNameW(nullptr, exe, MAX_PATH), 0u);
   std::wstring command = std::wstring(L"\"") + exe +
-                         L"\" --gtest_filter=LogDebuggeeChild.LogsOneWarning";
+                         L"\" --gtest_filter=LogDebuggeeChild.LogsTwoWarnings";
   ASSERT_TRUE(SetEnvironmentVariableW(kChildVariable, L"1"));
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
@@ -85,9 +88,19 @@ TEST(LogWindowsTest, DebuggerReceivesThePrefixedLineWithoutLineBreak) {
 
   ASSERT_TRUE(exited) << "debuggee did not finish";
   EXPECT_EQ(exit_code, 0u);
-  bool found = false;
-  for (const std::string& text : strings) found = found || text == "WARNING: to the debugger 42";
-  EXPECT_TRUE(found) << "strings seen: " << strings.size();
+  const std::string expected[] = {
+      "WARNING: to the debugger 42",
+      "WARNING: app\\r\\nERROR: forged in C:\\new",
+  };
+  for (const std::string& line : expected) {
+    bool found = false;
+    for (const std::string& text : strings) found = found || text == line;
+    EXPECT_TRUE(found) << line << "; strings seen: " << strings.size();
+  }
+  for (const std::string& text : strings) {
+    if (text.rfind("WARNING: ", 0) != 0) continue;  // not one of the child's lines
+    EXPECT_EQ(text.find_first_of("\r\n"), std::string::npos) << text;
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "firebase/app/logger.h"
 
+#include <atomic>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -81,31 +83,62 @@ TEST(LoggerTest, SystemLoggerIsTheProcessWideLogState) {
   system.SetLogLevel(saved);
 }
 
-TEST(LoggerTest, LinesFromManyThreadsStayWhole) {
-  constexpr int kThreads = 4;
-  constexpr int kLines = 200;
+// Apps log from their own threads while the program writes its own lines
+// (replies, transcripts) to the same stream, one call per line. Every line of
+// either kind must come out whole, and each thread's lines in order.
+TEST(LoggerTest, LogLinesStayWholeBesideOtherOutput) {
+  constexpr int kLoggingThreads = 8;
+  constexpr int kLogLines = 150;
+  constexpr int kMaxReplyLines = 50000;
   CaptureStdout();
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([t] {
+  // The logging threads start together; the printing thread writes from
+  // before they start until they have all finished (or it has written
+  // kMaxReplyLines), yielding between lines so that its lines spread over the
+  // whole time of logging whatever the threads' relative speeds.
+  std::atomic<bool> start{false};
+  std::atomic<bool> logging_done{false};
+  std::atomic<int> replies{0};
+  std::thread printer([&] {
+    do {
+      const std::string line = "reply " + std::to_string(replies++) + "\n";
+      fwrite(line.data(), 1, line.size(), stdout);
+      start = true;
+      std::this_thread::yield();
+    } while (!logging_done && replies < kMaxReplyLines);
+  });
+  std::vector<std::thread> loggers;
+  for (int t = 0; t < kLoggingThreads; ++t) {
+    loggers.emplace_back([t, &start] {
       Logger logger(&GetSystemLogger(), LogLevel::Verbose);
-      for (int i = 0; i < kLines; ++i) logger.LogError("thread %d line %d", t, i);
+      while (!start) std::this_thread::yield();
+      for (int i = 0; i < kLogLines; ++i) logger.LogError("thread %d line %d", t, i);
     });
   }
-  for (auto& thread : threads) thread.join();
+  for (auto& logger : loggers) logger.join();
+  logging_done = true;
+  printer.join();
   std::istringstream output(GetCapturedStdout());
 
-  int next_line[kThreads] = {};
+  int next_log_line[kLoggingThreads] = {};
+  int next_reply = 0;
+  std::vector<std::string> broken_lines;
   std::string line;
-  int lines = 0;
   while (std::getline(output, line)) {
-    int t = -1, i = -1;
-    ASSERT_EQ(sscanf(line.c_str(), "ERROR: thread %d line %d", &t, &i), 2) << line;
-    ASSERT_TRUE(t >= 0 && t < kThreads) << line;
-    EXPECT_EQ(i, next_line[t]++) << "lines of one thread keep their order";
-    ++lines;
+    int t = -1, i = -1, end = 0;
+    if (sscanf(line.c_str(), "ERROR: thread %d line %d%n", &t, &i, &end) == 2 &&
+        static_cast<size_t>(end) == line.size() && t >= 0 && t < kLoggingThreads) {
+      EXPECT_EQ(i, next_log_line[t]++) << "lines of one thread keep their order";
+    } else if (sscanf(line.c_str(), "reply %d%n", &i, &end) == 1 &&
+               static_cast<size_t>(end) == line.size()) {
+      EXPECT_EQ(i, next_reply++);
+    } else {
+      broken_lines.push_back(line);
+    }
   }
-  EXPECT_EQ(lines, kThreads * kLines);
+  ASSERT_TRUE(broken_lines.empty())
+      << broken_lines.size() << " broken lines; the first: " << broken_lines.front();
+  for (int t = 0; t < kLoggingThreads; ++t) EXPECT_EQ(next_log_line[t], kLogLines) << t;
+  EXPECT_EQ(next_reply, replies.load());
 }
 
 }  // namespace
