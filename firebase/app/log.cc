@@ -7,6 +7,7 @@
 
 #include "firebase/app/debugger_output.h"
 #include "firebase/app/mutex.h"
+#include "firebase/app/thread_annotations.h"
 
 namespace firebase {
 namespace {
@@ -15,10 +16,13 @@ namespace {
 // message is well defined.
 std::atomic<int32_t> g_current_level{static_cast<int32_t>(LogLevel::Info)};
 
+Mutex& LogLock();
+Mutex& PlatformOutputLock();
+
 // vsnprintf with a limit of 511 keeps at most 510 characters.
 constexpr size_t kMessageLimit = 511;
-char g_message_buffer[512];     // guarded by LogLock()
-char g_debugger_buffer[1024];   // guarded by PlatformOutputLock()
+char g_message_buffer[512] GUARDED_BY(LogLock());
+char g_debugger_buffer[1024] GUARDED_BY(PlatformOutputLock());
 
 // Both locks are process-lifetime objects: heap-allocated on first use, never
 // destroyed, so a thread logging while the process exits still finds them.
