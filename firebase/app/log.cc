@@ -24,6 +24,10 @@ constexpr size_t kMessageLimit = 511;
 char g_message_buffer[512] GUARDED_BY(LogLock());
 char g_debugger_buffer[1024] GUARDED_BY(PlatformOutputLock());
 
+// The message buffer, for the calls that fill and read it: handing an array to
+// a function is no access that the lock check sees, calling this is.
+char* MessageBuffer() REQUIRES(LogLock()) { return g_message_buffer; }
+
 // Both locks are process-lifetime objects: heap-allocated on first use, never
 // destroyed, so a thread logging while the process exits still finds them.
 // The function-local statics make first use from any thread or any static
@@ -62,8 +66,8 @@ void WritePlatformLogF(LogLevel level, const char* format, ...) {
 void LogMessageV(LogLevel level, const char* format, va_list args) {
   MutexGuard hold(LogLock());
   if (static_cast<int32_t>(level) < g_current_level.load(std::memory_order_relaxed)) return;
-  vsnprintf(g_message_buffer, kMessageLimit, format, args);
-  DefaultLogCallback(level, g_message_buffer);
+  vsnprintf(MessageBuffer(), kMessageLimit, format, args);
+  DefaultLogCallback(level, MessageBuffer());
 }
 
 #define FIREBASE_LOG_AT(level)      \

@@ -11,7 +11,10 @@
 // The analysis looks at one function at a time and knows nothing of lock
 // modes: it treats every Mutex as non-recursive. A function that runs with a
 // recursive lock already held therefore says REQUIRES rather than taking the
-// lock again.
+// lock again. A process-wide lock reached through an accessor is named by the
+// call (GUARDED_BY(LogLock())). Not checked: constructors and destructors, a
+// pointer or reference to guarded data used after the lock is released, and
+// a guarded array handed to a function (decayed to a pointer).
 
 #if defined(__clang__)
 #if __has_attribute(capability)
@@ -35,7 +38,5 @@
 #define ACQUIRE(...) FIREBASE_THREAD_ANNOTATION(acquire_capability(__VA_ARGS__))
 // On a function: it releases the locks (this object when none is named).
 #define RELEASE(...) FIREBASE_THREAD_ANNOTATION(release_capability(__VA_ARGS__))
-// On a function: not checked. Each use says why the analysis cannot follow.
-#define NO_THREAD_SAFETY_ANALYSIS FIREBASE_THREAD_ANNOTATION(no_thread_safety_analysis)
 
 #endif  // FIREBASE_APP_THREAD_ANNOTATIONS_H_
