@@ -15,9 +15,9 @@
 //
 // Both are capabilities for the thread-safety analysis (thread_annotations.h):
 // members that a Mutex guards say GUARDED_BY, functions that run with it held
-// say REQUIRES. The analysis treats a Recursive Mutex as non-recursive too, so
-// code that already holds it calls such a function instead of taking the lock
-// again.
+// say REQUIRES. The analysis does not know that a Recursive Mutex may be taken
+// again, so code that already holds one calls such functions rather than
+// taking it a second time.
 
 #include <cstdint>
 
