@@ -10,6 +10,7 @@
 #include "benchmark/benchmark.h"
 #include "firebase/app/date_provider.h"
 #include "firebase/app/heartbeat_controller.h"
+#include "firebase/app/heartbeat_controller_test_peer.h"
 #include "firebase/app/heartbeat_storage.h"
 
 namespace firebase {
@@ -33,8 +34,8 @@ void BM_CachedStep(benchmark::State& state) {
   const DateProviderImpl today;
   {
     HeartbeatController controller(key, nullptr, today);
-    controller.LogHeartbeatStep();  // stores and caches today
-    for (auto _ : state) controller.LogHeartbeatStep();
+    HeartbeatControllerTestPeer::LogHeartbeatStep(controller);  // stores and caches today
+    for (auto _ : state) HeartbeatControllerTestPeer::LogHeartbeatStep(controller);
   }
   RemoveStore(key);
 }
@@ -55,7 +56,7 @@ void BM_NewDayStep(benchmark::State& state) {
   const NextDayEachCall days;
   {
     HeartbeatController controller(key, nullptr, days);
-    for (auto _ : state) controller.LogHeartbeatStep();
+    for (auto _ : state) HeartbeatControllerTestPeer::LogHeartbeatStep(controller);
   }
   RemoveStore(key);
 }

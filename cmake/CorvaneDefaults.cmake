@@ -30,7 +30,12 @@ endif()
 find_package(Threads REQUIRED)
 
 # corvane_defaults(target): warnings as errors and the platform include seam.
+# Under clang the lock rules declared with thread_annotations.h are checked
+# too (gcc has no such analysis; the annotations expand to nothing there).
 function(corvane_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
                          -Wnon-virtual-dtor -Werror)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_compile_options(${target} PRIVATE -Wthread-safety)
+  endif()
 endfunction()

@@ -62,9 +62,6 @@ class Win32Window {
   // When set, destroying the native window posts the quit message.
   void SetQuitOnClose(bool quit_on_close) { quit_on_close_ = quit_on_close; }
 
-  // Name of the window class every Win32Window uses.
-  static const wchar_t* ClassName();
-
  protected:
   // Handles every message after WM_NCCREATE; unhandled ones go to
   // DefWindowProcW. Overrides must call this for messages they do not take.
@@ -78,6 +75,12 @@ class Win32Window {
   virtual void OnDestroy();
 
  private:
+  // Sees the class name, for tests (runner/testing/win32_window_test_peer.h).
+  friend class Win32WindowTestPeer;
+
+  // Name of the window class every Win32Window uses.
+  static const wchar_t* ClassName();
+
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
   bool quit_on_close_ = false;

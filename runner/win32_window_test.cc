@@ -11,6 +11,7 @@
 
 #include "flutter/flutter_windows.h"
 #include "runner/testing/import_hook.h"
+#include "runner/testing/win32_window_test_peer.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ class CountingWindow : public Win32Window {
 
 bool ClassIsRegistered() {
   WNDCLASSW info{};
-  return GetClassInfoW(GetModuleHandleW(nullptr), Win32Window::ClassName(), &info) != 0;
+  return GetClassInfoW(GetModuleHandleW(nullptr), Win32WindowTestPeer::ClassName(), &info) != 0;
 }
 
 RECT WindowRect(HWND window) {

@@ -27,10 +27,11 @@ App* App::Create(const AppOptions& options, const std::string& name, CreateFailu
   {
     // Held from the lookup to the insertion so that two threads creating the
     // same name cannot both get past the lookup: the second one finds the
-    // first one's app instead of tripping AddApp's invariant. Recursive, so
-    // the calls below take it again.
+    // first one's app instead of tripping AddApp's invariant. The registry
+    // calls below run with it held; the logging calls take the log lock
+    // inside it.
     MutexGuard guard(internal::AppRegistryLock());
-    if (App* existing = FindByName(name)) {
+    if (App* existing = internal::FindAppLocked(name)) {
       LogError("App %s already created, options will not be applied.", name.c_str());
       return existing;
     }

@@ -14,17 +14,18 @@ namespace {
 
 using AppTable = std::map<std::string, std::unique_ptr<internal::AppEntry>>;
 
-// Process-wide state, guarded by the app registry lock and never destroyed.
-// The table stays absent until the first app is added.
-AppTable* g_app_table = nullptr;
-App* g_default_app = nullptr;
-LibraryRegistry* g_library_registry = nullptr;
+// Process-wide state, never destroyed. The table stays absent until the
+// first app is added.
+AppTable* g_app_table GUARDED_BY(internal::AppRegistryLock()) = nullptr;
+App* g_default_app GUARDED_BY(internal::AppRegistryLock()) = nullptr;
+LibraryRegistry* g_library_registry GUARDED_BY(internal::AppRegistryLock()) = nullptr;
 
 // Makes the registry lock during static initialisation, before main runs.
 Mutex& g_registry_lock_at_startup = internal::AppRegistryLock();
 
-// The caller holds the registry lock.
-LibraryRegistry& GetLibraryRegistry() {
+// The registry is not synchronised itself: use the reference only while the
+// lock is held.
+LibraryRegistry& GetLibraryRegistry() REQUIRES(internal::AppRegistryLock()) {
   if (!g_library_registry) g_library_registry = new LibraryRegistry;
   return *g_library_registry;
 }
@@ -58,14 +59,8 @@ Mutex& AppRegistryLock() {
 
 App* AddApp(std::unique_ptr<AppEntry> entry) {
   App* const app = entry->app;
-  bool existing_app;
-  {
-    MutexGuard guard(AppRegistryLock());
-    existing_app = g_app_table && g_app_table->count(app->name()) != 0;
-  }
-  if (existing_app) LogAssert("!existing_app");
+  if (g_app_table && g_app_table->count(app->name()) != 0) LogAssert("!existing_app");
 
-  MutexGuard guard(AppRegistryLock());
   if (app->name() == App::kDefaultAppName) g_default_app = app;
   if (!g_app_table) g_app_table = new AppTable;
   g_app_table->emplace(app->name(), std::move(entry));
@@ -82,6 +77,12 @@ App* AddApp(std::unique_ptr<AppEntry> entry) {
   return app;
 }
 
+App* FindAppLocked(const std::string& name) {
+  if (!g_app_table) return nullptr;
+  auto found = g_app_table->find(name);
+  return found == g_app_table->end() ? nullptr : found->second->app;
+}
+
 Logger* FindAppLogger(const std::string& name) {
   MutexGuard guard(AppRegistryLock());
   if (!g_app_table) return nullptr;
@@ -90,11 +91,10 @@ Logger* FindAppLogger(const std::string& name) {
 }
 
 void RegisterCommonLibraries() {
-  MutexGuard guard(AppRegistryLock());
   LibraryRegistry& registry = GetLibraryRegistry();
   if (registry.common_registered()) return;
   for (const CommonLibrary& library : kCommonLibraries) {
-    App::RegisterLibrary(library.name, library.version);
+    registry.Register(library.name, library.version);
   }
   registry.set_common_registered();
 }
@@ -103,9 +103,7 @@ void RegisterCommonLibraries() {
 
 App* App::FindByName(const std::string& name) {
   MutexGuard guard(internal::AppRegistryLock());
-  if (!g_app_table) return nullptr;
-  auto found = g_app_table->find(name);
-  return found == g_app_table->end() ? nullptr : found->second->app;
+  return internal::FindAppLocked(name);
 }
 
 std::vector<App*> App::ListApps() {

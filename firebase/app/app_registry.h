@@ -5,12 +5,17 @@
 // The table maps app names (byte-wise, case-sensitive) to the app and its own
 // logger; it is created by the first AddApp and, like its apps, lives until
 // the process ends.
+//
+// The functions that say REQUIRES(AppRegistryLock()) run with the lock held
+// by their caller, for App::Create, which holds it from its lookup to the
+// insertion; the others take it themselves.
 
 #include <memory>
 #include <string>
 
 #include "firebase/app/logger.h"
 #include "firebase/app/mutex.h"
+#include "firebase/app/thread_annotations.h"
 
 namespace firebase {
 
@@ -35,17 +40,21 @@ struct AppEntry {
 Mutex& AppRegistryLock();
 
 // Publishes the entry's app: registers the entry under the app's name and
-// returns the app, which any thread can find from then on. An app named
-// App::kDefaultAppName becomes the default app. A name that is already taken
-// is an invariant violation: the assertion "!existing_app" ends the process.
-App* AddApp(std::unique_ptr<AppEntry> entry);
+// returns the app, which any thread can find once the lock is released. An
+// app named App::kDefaultAppName becomes the default app. A name that is
+// already taken is an invariant violation: the assertion "!existing_app" ends
+// the process.
+App* AddApp(std::unique_ptr<AppEntry> entry) REQUIRES(AppRegistryLock());
+
+// The app registered under `name`, or null (App::FindByName).
+App* FindAppLocked(const std::string& name) REQUIRES(AppRegistryLock());
 
 // The logger of the app registered under `name`, or null. The logger lives
 // as long as the process.
 Logger* FindAppLogger(const std::string& name);
 
 // Enters the app core's own libraries in the user agent, once per process.
-void RegisterCommonLibraries();
+void RegisterCommonLibraries() REQUIRES(AppRegistryLock());
 
 }  // namespace internal
 }  // namespace firebase

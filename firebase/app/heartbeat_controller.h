@@ -49,13 +49,15 @@ class HeartbeatController {
   // std::system_error when the worker was not started and cannot be.
   void LogHeartbeat();
 
+ private:
+  // Runs steps directly, for tests (heartbeat_controller_test_peer.h).
+  friend class HeartbeatControllerTestPeer;
+
   // One logging step, as the worker runs it: records today unless today (or a
-  // later date, after the clock was set back) is already stored. Must not run
-  // concurrently with another step; LogHeartbeat's steps run on the worker,
-  // so call it directly only on a controller that is not logging.
+  // later date, after the clock was set back) is already stored. Steps run one
+  // at a time, on the worker.
   void LogHeartbeatStep();
 
- private:
   HeartbeatStorage storage_;
   // Ended first of all members, by the destructor.
   std::unique_ptr<scheduler::Scheduler> scheduler_;

@@ -7,6 +7,7 @@
 
 #include "firebase/app/app.h"
 #include "firebase/app/date_provider.h"
+#include "firebase/app/heartbeat_controller_test_peer.h"
 #include "firebase/app/heartbeat_storage.h"
 #include "firebase/app/heartbeat_test_support.h"
 #include "gmock/gmock.h"
@@ -19,6 +20,7 @@ namespace {
 using testing::ElementsAre;
 using testing::ElementsAreArray;
 using testing::IsEmpty;
+using Peer = HeartbeatControllerTestPeer;
 using testing_support::ReadWholeFile;
 using testing_support::RecordingLogger;
 using testing_support::RemoveStoreFiles;
@@ -83,12 +85,12 @@ TEST_F(HeartbeatControllerTest, OneDatePerDayAcrossRestarts) {
   const std::string agent = App::GetUserAgent();
   {
     HeartbeatController controller = MakeController();
-    controller.LogHeartbeatStep();
-    controller.LogHeartbeatStep();
+    Peer::LogHeartbeatStep(controller);
+    Peer::LogHeartbeatStep(controller);
   }
   {
     HeartbeatController restarted = MakeController();  // a second run, same day
-    restarted.LogHeartbeatStep();
+    Peer::LogHeartbeatStep(restarted);
   }
   const StoredHeartbeats stored = Stored();
   EXPECT_EQ(stored.last_logged_date, "2024-03-01");
@@ -103,7 +105,7 @@ TEST_F(HeartbeatControllerTest, KeepsTheThirtyMostRecentDates) {
   for (int day = 0; day < 31; ++day) {
     days.push_back(UtcDateFromSeconds(1704067200 + day * 86400));  // from 2024-01-01
     dates_.set_today(days.back());
-    controller.LogHeartbeatStep();
+    Peer::LogHeartbeatStep(controller);
   }
   const StoredHeartbeats stored = Stored();
   EXPECT_EQ(stored.last_logged_date, "2024-01-31");
@@ -119,17 +121,17 @@ TEST_F(HeartbeatControllerTest, ClockSetBackWritesNothingAndCachesTheStoredDate)
   const std::string bytes = ReadWholeFile(store_->path());
 
   HeartbeatController controller = MakeController();
-  controller.LogHeartbeatStep();
+  Peer::LogHeartbeatStep(controller);
   EXPECT_EQ(ReadWholeFile(store_->path()), bytes);
 
   // The stored date is now cached: even with the store emptied, a day before
   // it is not recorded, while the day after it is.
   ASSERT_TRUE(store_->WriteHeartbeats(StoredHeartbeats{}));
   dates_.set_today("2024-04-30");
-  controller.LogHeartbeatStep();
+  Peer::LogHeartbeatStep(controller);
   EXPECT_EQ(Stored(), StoredHeartbeats{});
   dates_.set_today("2024-05-02");
-  controller.LogHeartbeatStep();
+  Peer::LogHeartbeatStep(controller);
   EXPECT_EQ(Stored().last_logged_date, "2024-05-02");
 }
 
@@ -137,17 +139,17 @@ TEST_F(HeartbeatControllerTest, OnlyTheFirstUserAgentOfTheDayIsRecorded) {
   const std::string first = App::GetUserAgent();
   {
     HeartbeatController controller = MakeController();
-    controller.LogHeartbeatStep();
+    Peer::LogHeartbeatStep(controller);
   }
   App::RegisterLibrary("corvane-heartbeat-test", "2");
   const std::string second = App::GetUserAgent();
   ASSERT_NE(first, second);
   HeartbeatController restarted = MakeController();
-  restarted.LogHeartbeatStep();
+  Peer::LogHeartbeatStep(restarted);
   EXPECT_EQ(Stored().heartbeats.count(second), 0u);
 
   dates_.set_today("2024-03-02");
-  restarted.LogHeartbeatStep();
+  Peer::LogHeartbeatStep(restarted);
   const StoredHeartbeats stored = Stored();
   EXPECT_THAT(stored.heartbeats.at(first), ElementsAre("2024-03-01"));
   EXPECT_THAT(stored.heartbeats.at(second), ElementsAre("2024-03-02"));
@@ -157,7 +159,7 @@ TEST_F(HeartbeatControllerTest, UnreadableStoreIsLeftAlone) {
   const std::string oversized(HeartbeatStorage::kMaxFileSize + 1, '\0');
   WriteWholeFile(store_->path(), oversized);
   HeartbeatController controller = MakeController();
-  controller.LogHeartbeatStep();
+  Peer::LogHeartbeatStep(controller);
   EXPECT_EQ(ReadWholeFile(store_->path()), oversized);
   EXPECT_THAT(logger_.TakeMessages(),
               ElementsAre("ERROR: '" + store_->path() + "' is too large to read."));
@@ -166,7 +168,7 @@ TEST_F(HeartbeatControllerTest, UnreadableStoreIsLeftAlone) {
 TEST_F(HeartbeatControllerTest, DamagedStoreIsReplacedByTodayAlone) {
   WriteWholeFile(store_->path(), "not a heartbeat store at all");
   HeartbeatController controller = MakeController();
-  controller.LogHeartbeatStep();
+  Peer::LogHeartbeatStep(controller);
   StoredHeartbeats expected;
   expected.last_logged_date = "2024-03-01";
   expected.heartbeats[App::GetUserAgent()] = {"2024-03-01"};
@@ -177,12 +179,12 @@ TEST_F(HeartbeatControllerTest, FailedWriteIsRetriedByTheNextStep) {
   HeartbeatController controller = MakeController();
   const fs::path blocker = fs::u8path(store_->path() + ".tmp");
   fs::create_directory(blocker);
-  controller.LogHeartbeatStep();
+  Peer::LogHeartbeatStep(controller);
   EXPECT_EQ(Stored(), StoredHeartbeats{});
   EXPECT_EQ(logger_.TakeMessages().size(), 1u);
 
   fs::remove(blocker);
-  controller.LogHeartbeatStep();  // same day: not taken as already stored
+  Peer::LogHeartbeatStep(controller);  // same day: not taken as already stored
   EXPECT_EQ(Stored().last_logged_date, "2024-03-01");
 }
 

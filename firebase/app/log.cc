@@ -7,6 +7,7 @@
 
 #include "firebase/app/debugger_output.h"
 #include "firebase/app/mutex.h"
+#include "firebase/app/thread_annotations.h"
 
 namespace firebase {
 namespace {
@@ -21,15 +22,24 @@ constexpr size_t kMaxTextLength = 510;
 // "VERBOSE: " and "WARNING: ".
 constexpr size_t kLongestPrefixLength = 9;
 
+Mutex& LogLock();
+Mutex& PlatformOutputLock();
+
 // vsnprintf with a limit of 511 keeps at most 510 characters.
 constexpr size_t kMessageLimit = kMaxTextLength + 1;
-char g_message_buffer[512];  // guarded by LogLock()
+char g_message_buffer[512] GUARDED_BY(LogLock());
 
-// Guarded by PlatformOutputLock(): the text that WritePlatformLog formats, and
-// the line built from it (prefix, text, line break, NUL), which both outputs
-// take.
-char g_text_buffer[kMaxTextLength + 1];
-char g_line_buffer[kLongestPrefixLength + kMaxTextLength + 2];
+// The text that WritePlatformLog formats, and the line built from it (prefix,
+// text, line break, NUL), which both outputs take.
+constexpr size_t kTextBufferSize = kMaxTextLength + 1;
+char g_text_buffer[kTextBufferSize] GUARDED_BY(PlatformOutputLock());
+char g_line_buffer[kLongestPrefixLength + kMaxTextLength + 2] GUARDED_BY(PlatformOutputLock());
+
+// The buffers, for the calls that fill and read them: handing an array to a
+// function is no access that the lock check sees, calling these is.
+char* MessageBuffer() REQUIRES(LogLock()) { return g_message_buffer; }
+char* TextBuffer() REQUIRES(PlatformOutputLock()) { return g_text_buffer; }
+char* LineBuffer() REQUIRES(PlatformOutputLock()) { return g_line_buffer; }
 
 // Both locks are process-lifetime objects: heap-allocated on first use, never
 // destroyed, so a thread logging while the process exits still finds them.
@@ -89,8 +99,8 @@ void WritePlatformLogF(LogLevel level, const char* format, ...) {
 void LogMessageV(LogLevel level, const char* format, va_list args) {
   MutexGuard hold(LogLock());
   if (static_cast<int32_t>(level) < g_current_level.load(std::memory_order_relaxed)) return;
-  vsnprintf(g_message_buffer, kMessageLimit, format, args);
-  DefaultLogCallback(level, g_message_buffer);
+  vsnprintf(MessageBuffer(), kMessageLimit, format, args);
+  DefaultLogCallback(level, MessageBuffer());
 }
 
 #define FIREBASE_LOG_AT(level)      \
@@ -133,22 +143,23 @@ void DefaultLogCallback(LogLevel level, const char* message) {
 
 void WritePlatformLog(LogLevel level, const char* format, va_list args) {
   MutexGuard hold(PlatformOutputLock());
-  vsnprintf(g_text_buffer, sizeof(g_text_buffer), format, args);
+  char* const text = TextBuffer();
+  char* const line = LineBuffer();
+  vsnprintf(text, kTextBufferSize, format, args);
 
   const char* prefix = LevelPrefix(level);
   const size_t prefix_length = strlen(prefix);
-  memcpy(g_line_buffer, prefix, prefix_length);
-  size_t length =
-      prefix_length + CopyOnOneLine(g_text_buffer, g_line_buffer + prefix_length, kMaxTextLength);
-  g_line_buffer[length++] = '\n';
+  memcpy(line, prefix, prefix_length);
+  size_t length = prefix_length + CopyOnOneLine(text, line + prefix_length, kMaxTextLength);
+  line[length++] = '\n';
   // One call hands the whole line to the stream, so no other output of the
   // process can land inside it; going through the stream (not the descriptor)
   // keeps the line behind what the stream still buffers.
-  fwrite(g_line_buffer, 1, length, stdout);
+  fwrite(line, 1, length, stdout);
 
   // The debugger copy is the same line without its line break.
-  g_line_buffer[length - 1] = '\0';
-  WriteDebuggerString(g_line_buffer);
+  line[length - 1] = '\0';
+  WriteDebuggerString(line);
 }
 
 }  // namespace firebase

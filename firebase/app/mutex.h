@@ -12,8 +12,16 @@
 //
 // Acquire asserts (LogAssert, which ends the process) when the lock wait
 // fails. Release never reports failure. Any thread may call either.
+//
+// Both are capabilities for the thread-safety analysis (thread_annotations.h):
+// members that a Mutex guards say GUARDED_BY, functions that run with it held
+// say REQUIRES. The analysis does not know that a Recursive Mutex may be taken
+// again, so code that already holds one calls such functions rather than
+// taking it a second time.
 
 #include <cstdint>
+
+#include "firebase/app/thread_annotations.h"
 
 namespace firebase {
 
@@ -23,7 +31,7 @@ enum class MutexMode : int32_t {
   Recursive = 1,
 };
 
-class Mutex {
+class CAPABILITY("mutex") Mutex {
  public:
   explicit Mutex(MutexMode mode = MutexMode::Recursive);
   ~Mutex();
@@ -31,8 +39,8 @@ class Mutex {
   Mutex(const Mutex&) = delete;
   Mutex& operator=(const Mutex&) = delete;
 
-  void Acquire();
-  void Release();
+  void Acquire() ACQUIRE();
+  void Release() RELEASE();
 
  private:
   bool recursive() const {
@@ -46,10 +54,10 @@ class Mutex {
 
 // Holds `mutex` for the guard's scope: Acquire on construction, Release on
 // destruction. The mutex must outlive the guard.
-class MutexGuard {
+class SCOPED_CAPABILITY MutexGuard {
  public:
-  explicit MutexGuard(Mutex& mutex) : mutex_(mutex) { mutex_.Acquire(); }
-  ~MutexGuard() { mutex_.Release(); }
+  explicit MutexGuard(Mutex& mutex) ACQUIRE(mutex) : mutex_(mutex) { mutex_.Acquire(); }
+  ~MutexGuard() RELEASE() { mutex_.Release(); }
 
   MutexGuard(const MutexGuard&) = delete;
   MutexGuard& operator=(const MutexGuard&) = delete;

@@ -44,6 +44,8 @@ Scheduler::~Scheduler() {
     terminating_since_ms_ = TickCountMs();
   }
   wake_up_.Post();
+  // Read without the lock: once terminating_ is set nothing starts a worker,
+  // so worker_ no longer changes.
   if (worker_) {
     worker_->join();
     worker_.reset();

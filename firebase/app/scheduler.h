@@ -27,6 +27,7 @@
 
 #include "firebase/app/mutex.h"
 #include "firebase/app/semaphore.h"
+#include "firebase/app/thread_annotations.h"
 
 namespace firebase {
 namespace callback {
@@ -41,9 +42,10 @@ struct RequestStatusBlock {
   explicit RequestStatusBlock(bool is_repeating) : repeating(is_repeating) {}
 
   Mutex status_lock{MutexMode::NonRecursive};
-  bool cancelled = false;  // the worker does not run a cancelled request
-  bool triggered = false;  // set after each run
-  bool repeating;          // the repeat interval is not 0
+  // The worker does not run a cancelled request.
+  bool cancelled GUARDED_BY(status_lock) = false;
+  bool triggered GUARDED_BY(status_lock) = false;  // set after each run
+  bool repeating;  // the repeat interval is not 0; never changes
 };
 
 // The caller's view of a scheduled request. Dropping it changes nothing.
@@ -102,22 +104,22 @@ class Scheduler {
   // same time and scheduled earlier. The std heap algorithms keep the
   // greatest element on top, hence "comes after".
   static bool RequestComesAfter(const RequestPtr& a, const RequestPtr& b);
-  // Caller holds the scheduler lock.
-  void StartWorkerLocked();
+  void StartWorkerLocked() REQUIRES(scheduler_lock_);
   static void WorkerMain(Scheduler* scheduler);
   void WorkerLoop();
   // Sets the due time to now + delay (saturating) and queues the request.
-  // Caller holds the scheduler lock.
-  void PushRequest(RequestPtr request, uint64_t now_ms, uint64_t delay_ms);
+  void PushRequest(RequestPtr request, uint64_t now_ms, uint64_t delay_ms)
+      REQUIRES(scheduler_lock_);
   // Runs one request taken off the queue at `pass_start_ms`.
   void RunRequest(RequestPtr request, uint64_t pass_start_ms);
 
-  // Guarded by scheduler_lock_.
-  std::unique_ptr<std::thread> worker_;
-  uint64_t next_request_id_ = 0;
-  bool terminating_ = false;
-  uint64_t terminating_since_ms_ = 0;  // when destruction began
-  std::vector<RequestPtr> queue_;  // heap ordered by RequestComesAfter
+  std::unique_ptr<std::thread> worker_ GUARDED_BY(scheduler_lock_);
+  uint64_t next_request_id_ GUARDED_BY(scheduler_lock_) = 0;
+  bool terminating_ GUARDED_BY(scheduler_lock_) = false;
+  // When destruction began.
+  uint64_t terminating_since_ms_ GUARDED_BY(scheduler_lock_) = 0;
+  // Heap ordered by RequestComesAfter.
+  std::vector<RequestPtr> queue_ GUARDED_BY(scheduler_lock_);
   Mutex scheduler_lock_{MutexMode::Recursive};
   // Posted whenever the worker must look at the queue again.
   Semaphore wake_up_{0};
