@@ -1,11 +1,11 @@
 #ifndef FIREBASE_APP_HEARTBEAT_DURABILITY_PLATFORM_H_
 #define FIREBASE_APP_HEARTBEAT_DURABILITY_PLATFORM_H_
 
-// For the heartbeat durability tests: what they need from the platform. A
-// writer process that rewrites a store until it is killed without warning,
-// and ways to make a store refuse writes. RunWriterLoop is shared
-// (heartbeat_durability_test.cc); the rest has one implementation per
-// platform. Everything here is called from the test's thread.
+// For the heartbeat durability tests: what they need from the platform, a
+// writer process that rewrites a store until it is killed without warning.
+// RunWriterLoop is shared (heartbeat_durability_test.cc); the rest has one
+// implementation per platform. Everything here is called from the test's
+// thread.
 
 #include <chrono>
 #include <cstdio>
@@ -57,20 +57,6 @@ extern const int kWriterRounds;
 // Returns false, with `error` set, when the process cannot be started.
 bool KillWriterAfter(const std::string& app_key, std::chrono::microseconds delay,
                      std::string* error);
-
-// One way of making a store's folder (or, where folders cannot be made to
-// refuse, the store itself) refuse a write of the store.
-struct WriteBlocker {
-  std::string name;
-  // Blocks writes to the store at `store_path`. Returns false, changing
-  // nothing, when this platform or this process cannot block them that way.
-  std::function<bool(const std::string& store_path)> block;
-  // Undoes `block`.
-  std::function<void(const std::string& store_path)> unblock;
-};
-
-// The blockers this platform offers.
-std::vector<WriteBlocker> WriteBlockers();
 
 }  // namespace testing_support
 }  // namespace heartbeat

@@ -17,6 +17,7 @@
 #include "firebase/app/heartbeat_storage.h"
 #include "firebase/app/heartbeat_store_generated.h"
 #include "firebase/app/heartbeat_test_support.h"
+#include "firebase/app/heartbeat_write_blockers.h"
 #include "firebase/app/platform_utils.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
@@ -54,6 +55,7 @@ void RunWriterLoop(const std::string& app_key, const std::function<void()>& star
 namespace {
 
 using testing::Contains;
+using testing::IsEmpty;
 using testing::HasSubstr;
 using testing::SizeIs;
 using testing::StartsWith;
@@ -68,6 +70,13 @@ class HeartbeatDurabilityTest : public testing_support::StorageTest {
     const std::string folder = AppDataDir("firebase-heartbeat", nullptr);
     if (folder.empty()) return;
     for (const WriteBlocker& blocker : WriteBlockers()) blocker.unblock(folder + "/heartbeats-");
+  }
+
+  // Removes the temporary files beside the store at `path`; returns how many.
+  static int RemoveTemporaryFiles(const std::string& path) {
+    const std::vector<std::string> found = TemporaryFilesOf(path);
+    for (const std::string& temporary : found) fs::remove(fs::u8path(temporary));
+    return static_cast<int>(found.size());
   }
 };
 
@@ -93,20 +102,19 @@ TEST_F(HeartbeatDurabilityTest, AWriterKilledAtAnyMomentLeavesAWholeRecord) {
   std::mt19937 random(seed);
   SCOPED_TRACE("seed " + std::to_string(seed));
 
-  const std::string temporary = storage.path() + ".tmp";
   int interrupted = 0;
   int moved_on = 0;
   StoredHeartbeats before = records[0];
   for (int round = 0; round < kWriterRounds; ++round) {
     const std::chrono::microseconds delay(spread(random));
-    fs::remove(fs::u8path(temporary));  // so that one found later is this writer's
+    RemoveTemporaryFiles(storage.path());  // so that one found later is this writer's
     std::string error;
     ASSERT_TRUE(KillWriterAfter(app_key, delay, &error)) << error;
     const std::string where =
         "round " + std::to_string(round) + ", killed after " + std::to_string(delay.count()) + " us";
 
     // Killed between creating the new content and moving it into place.
-    if (fs::exists(fs::u8path(temporary))) ++interrupted;
+    if (RemoveTemporaryFiles(storage.path()) > 0) ++interrupted;
     ASSERT_TRUE(Verifies(ReadWholeFile(storage.path()))) << where << ": the store does not verify";
     StoredHeartbeats after;
     ASSERT_TRUE(storage.ReadHeartbeats(after)) << where;
@@ -146,7 +154,7 @@ TEST_F(HeartbeatDurabilityTest, ARefusedWriteLeavesTheStoreAsItWasAndIsLogged) {
     StoredHeartbeats read;
     ASSERT_TRUE(storage.ReadHeartbeats(read));
     EXPECT_EQ(read, records[1]);
-    EXPECT_FALSE(fs::exists(fs::symlink_status(fs::u8path(storage.path() + ".tmp"))))
+    EXPECT_THAT(TemporaryFilesOf(storage.path()), IsEmpty())
         << "the refused content was left behind";
 
     // Once writes are possible again, the store takes the next one.
