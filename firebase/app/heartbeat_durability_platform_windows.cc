@@ -231,8 +231,8 @@ int main(int argc, char** argv) {
     });
   }
   if (argc == 4 && std::strcmp(argv[1], support::kHolderFlag) == 0) {
-    const support::HoldAs as = std::strcmp(argv[2], "program") == 0 ? support::HoldAs::kProgram
-                                                                    : support::HoldAs::kOtherProgram;
+    const bool program = std::strcmp(argv[2], "program") == 0;
+    const support::HoldAs as = program ? support::HoldAs::kProgram : support::HoldAs::kOtherProgram;
     _setmode(_fileno(stdout), _O_BINARY);
     return support::RunHolder(as, argv[3], stdin, stdout);
   }

@@ -57,7 +57,8 @@ std::vector<WriteBlocker> WriteBlockers() {
   std::vector<WriteBlocker> blockers;
   blockers.push_back({"read-only store",
                       [](const std::string& store_path) {
-                        return ReadOnlyRefusesReplacing(store_path) && SetReadOnly(store_path, true);
+                        return ReadOnlyRefusesReplacing(store_path) &&
+                               SetReadOnly(store_path, true);
                       },
                       [](const std::string& store_path) { SetReadOnly(store_path, false); }});
   // Reading and writing are shared, deleting (and so replacing) is not.

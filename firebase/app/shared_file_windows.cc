@@ -47,14 +47,14 @@ constexpr auto kFileRenameInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22);
 constexpr DWORD kRenameReplaceIfExists = 0x1;
 constexpr DWORD kRenamePosixSemantics = 0x2;
 
-struct OpenSpec {
+struct OpenParameters {
   DWORD access;
   DWORD disposition;
   int descriptor_flags;  // for _open_osfhandle; no _O_TEXT, so binary
   const char* stream_mode;
 };
 
-OpenSpec SpecOf(SharedFileMode mode) {
+OpenParameters ParametersOf(SharedFileMode mode) {
   switch (mode) {
     case SharedFileMode::kRead:
       return {GENERIC_READ, OPEN_EXISTING, _O_RDONLY, "rb"};
@@ -146,16 +146,16 @@ DWORD ReplaceWithReplaceFile(const std::wstring& from, const std::wstring& to) {
 SharedFile OpenSharedFile(const std::string& path, SharedFileMode mode) {
   const std::wstring native = Utf8ToNative(path);
   if (native.empty()) return nullptr;
-  const OpenSpec spec = SpecOf(mode);
-  const HANDLE file = CreateFileW(native.c_str(), spec.access, kShareAll, nullptr, spec.disposition,
+  const OpenParameters how = ParametersOf(mode);
+  const HANDLE file = CreateFileW(native.c_str(), how.access, kShareAll, nullptr, how.disposition,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return nullptr;
-  const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), spec.descriptor_flags);
+  const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), how.descriptor_flags);
   if (descriptor == -1) {
     CloseHandle(file);
     return nullptr;
   }
-  std::FILE* stream = _fdopen(descriptor, spec.stream_mode);
+  std::FILE* stream = _fdopen(descriptor, how.stream_mode);
   if (stream == nullptr) _close(descriptor);  // closes the handle too
   return SharedFile(stream);
 }
@@ -170,7 +170,8 @@ bool RenameReplacing(const std::string& from, const std::string& to) {
   const std::wstring native_from = Utf8ToNative(from);
   const std::wstring native_to = Utf8ToNative(to);
   if (native_from.empty() || native_to.empty()) return false;
-  // Refused before Windows 10 1607, on other file systems, and by Wine.
+  // Refused before Windows 10 1607, on other file systems, by Wine, and while
+  // a holder does not share deleting.
   if (internal::RenameWithPosixSemantics(native_from, native_to) == ERROR_SUCCESS) return true;
   DWORD delay = internal::kFirstReplaceRetryDelayMs;
   for (int attempt = 1;; ++attempt) {

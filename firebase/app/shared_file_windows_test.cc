@@ -130,9 +130,9 @@ TEST_F(ReplaceTest, EachWayReplacesWholeOrChangesNothing) {
       }
 
       const DWORD result = method.replace(source_, target_);
-      std::cout << method.name << ", " << NameOf(target) << ": "
-                << (result == ERROR_SUCCESS ? "replaced" : "refused, error " + std::to_string(result))
-                << "\n";
+      const std::string outcome =
+          result == ERROR_SUCCESS ? "replaced" : "refused, error " + std::to_string(result);
+      std::cout << method.name << ", " << NameOf(target) << ": " << outcome << "\n";
       if (result == ERROR_SUCCESS) {
         EXPECT_EQ(ReadFileAt(target_), "new");
         EXPECT_FALSE(fs::exists(fs::path(source_)));
