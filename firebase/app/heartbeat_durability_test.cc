@@ -117,6 +117,19 @@ class HeartbeatDurabilityTest : public testing_support::StorageTest {
     for (const WriteBlocker& blocker : WriteBlockers()) blocker.unblock(folder + "/heartbeats-");
   }
 
+  // Names of the entries beside the store at `path` that are no store's nor
+  // a store's temporary file (all of those begin with "heartbeats-").
+  static std::vector<std::string> NotStoreFiles(const std::string& path) {
+    std::vector<std::string> names;
+    const fs::path folder = fs::u8path(path).parent_path();
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+      const std::string name = entry.path().filename().u8string();
+      if (name.rfind("heartbeats-", 0) != 0) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
   // Removes the temporary files beside the store at `path`; returns how many.
   static int RemoveTemporaryFiles(const std::string& path) {
     const std::vector<std::string> found = TemporaryFilesOf(path);
@@ -209,8 +222,8 @@ TEST_F(HeartbeatDurabilityTest, AStoreHeldOpenByAnotherProcessIsStillReplaced) {
 }
 
 // Two apps whose keys sanitise to one file name write one store from two
-// threads; a third reads it meanwhile. Every write succeeds, and every read
-// finds one whole record of the writers'.
+// threads; a third reads it meanwhile. Every write succeeds, every read finds
+// one whole record of the writers', and nothing is left in the folder.
 TEST_F(HeartbeatDurabilityTest, TwoWritersAndAReaderOfOneStoreAtOnce) {
   const std::vector<StoredHeartbeats> records = WriterRecords();
   const std::string app_key = UniqueAppKey("shared");
@@ -218,6 +231,7 @@ TEST_F(HeartbeatDurabilityTest, TwoWritersAndAReaderOfOneStoreAtOnce) {
   const HeartbeatStorage second = MakeStorage(app_key);
   const HeartbeatStorage reader = MakeStorage(app_key);
   ASSERT_TRUE(first.WriteHeartbeats(records[0]));
+  const std::vector<std::string> others_before = NotStoreFiles(first.path());
 
   constexpr int kWrites = 100;
   std::atomic<int> failed_writes{0};
@@ -262,6 +276,7 @@ TEST_F(HeartbeatDurabilityTest, TwoWritersAndAReaderOfOneStoreAtOnce) {
   ASSERT_TRUE(reader.ReadHeartbeats(last));
   EXPECT_THAT(records, Contains(last));
   EXPECT_THAT(TemporaryFilesOf(first.path()), IsEmpty());
+  EXPECT_EQ(NotStoreFiles(first.path()), others_before);
 }
 
 TEST_F(HeartbeatDurabilityTest, ARefusedWriteLeavesTheStoreAsItWasAndIsLogged) {

@@ -23,10 +23,12 @@ constexpr char kFilePrefix[] = "heartbeats-";
 
 // Each write puts the new content in a file of its own beside the store,
 // "<store>.tmp-" and 16 hexadecimal digits drawn at random for that write,
-// then moves it over the store: writers of one store (two apps whose keys
-// sanitise alike, two copies of the program) never share one. A writer that
-// crashes leaves its file behind; later writes remove those older than
-// kStaleTemporaryAge, far longer than any write takes.
+// then moves it over the store (on Windows, setting the old content aside
+// under a second such name for a moment when others hold the store): writers
+// of one store (two apps whose keys sanitise alike, two copies of the
+// program) never share one. A writer that crashes leaves its files behind;
+// later writes remove those older than kStaleTemporaryAge, far longer than
+// any write takes.
 constexpr char kTemporaryInfix[] = ".tmp-";
 constexpr std::size_t kTemporaryDigits = 16;
 constexpr std::chrono::seconds kStaleTemporaryAge(60);
@@ -172,7 +174,7 @@ bool HeartbeatStorage::WriteHeartbeats(const StoredHeartbeats& record) const {
     RemoveSharedFile(temporary);
     return false;
   }
-  if (!RenameReplacing(temporary, path_)) {
+  if (!RenameReplacing(temporary, path_, NewTemporaryPath(path_))) {
     LogError("Unable to replace '%s'; the stored heartbeats are unchanged.", path_);
     RemoveSharedFile(temporary);
     return false;

@@ -38,13 +38,15 @@ bool CreateEmptyFile(const std::string& path) {
 bool ReadOnlyRefusesReplacing(const std::string& store_path) {
   const std::string target = store_path + ".probe-target";
   const std::string source = store_path + ".probe-source";
+  const std::string aside = store_path + ".probe-aside";
   bool refused = false;
   if (CreateEmptyFile(target) && CreateEmptyFile(source) && SetReadOnly(target, true)) {
-    refused = !RenameReplacing(source, target);
+    refused = !RenameReplacing(source, target, aside);
   }
   SetReadOnly(target, false);
   DeleteFileW(Utf8ToNative(target).c_str());
   DeleteFileW(Utf8ToNative(source).c_str());
+  DeleteFileW(Utf8ToNative(aside).c_str());
   return refused;
 }
 

@@ -38,15 +38,16 @@ SharedFile OpenSharedFile(const std::string& path, SharedFileMode mode);
 // the disk. Returns false when either step fails.
 bool FlushSharedFileToDisk(std::FILE* file);
 
-// Replaces the file at `to` by the file at `from` in one step: afterwards
-// `to` holds either its old or its new content, never a mix, and streams
-// still open on the old file go on reading it. This works while other
-// handles have `to` open, as long as they share deleting (as OpenSharedFile
-// does). Returns false when the replacement cannot be made; `from` is then
-// still there and `to` as it was (on Windows, a replacing call that fails
-// midway may have removed `to`, a rare case that leaves no file rather than
-// a mixed one).
-bool RenameReplacing(const std::string& from, const std::string& to);
+// Replaces the file at `to` by the file at `from`: afterwards `to` holds
+// either its old or its new content, never a mix, and streams still open on
+// the old file go on reading it. This works while other handles have `to`
+// open, as long as they share deleting (as OpenSharedFile does). Where
+// Windows cannot do it in one step while others hold `to`, the old file is
+// first renamed to `aside` (a free name in the same folder) and removed once
+// the new one is in place; until then `to` is missing, and a crash in
+// between leaves the old content at `aside`. Returns false when the
+// replacement cannot be made; `from` is then still there and `to` as it was.
+bool RenameReplacing(const std::string& from, const std::string& to, const std::string& aside);
 
 // Removes the file at `path`. Returns false when it cannot be removed.
 bool RemoveSharedFile(const std::string& path);

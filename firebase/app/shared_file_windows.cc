@@ -120,25 +120,29 @@ DWORD MoveReplacing(const std::wstring& from, const std::wstring& to) {
              : GetLastError();
 }
 
-DWORD ReplaceWithReplaceFile(const std::wstring& from, const std::wstring& to) {
-  // Backslashes only: Wine makes a file of its own in the folder it finds
-  // before the last backslash.
+DWORD ReplaceWithReplaceFile(const std::wstring& from, const std::wstring& to,
+                             const std::wstring& aside) {
   const std::wstring target = FullPath(to);
   const std::wstring source = FullPath(from);
-  if (target.empty() || source.empty()) return ERROR_INVALID_NAME;
+  const std::wstring backup = FullPath(aside);
+  if (target.empty() || source.empty() || backup.empty()) return ERROR_INVALID_NAME;
   // ReplaceFileW renames the old file away, which every other handle must
-  // allow by sharing deleting; ask first, as Wine leaves that file of its own
-  // behind when the rename is refused. A folder is refused here too (Wine
+  // allow by sharing deleting; ask first. A folder is refused here too (Wine
   // would move it away).
   const HANDLE probe = CreateFileW(target.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
                                    FILE_ATTRIBUTE_NORMAL, nullptr);
   if (probe == INVALID_HANDLE_VALUE) return GetLastError();
   CloseHandle(probe);
-  return ReplaceFileW(target.c_str(), source.c_str(), nullptr,
-                      REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
-                      nullptr)
-             ? ERROR_SUCCESS
-             : GetLastError();
+  const DWORD result = ReplaceFileW(target.c_str(), source.c_str(), backup.c_str(),
+                                    REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
+                                    nullptr, nullptr)
+                           ? ERROR_SUCCESS
+                           : GetLastError();
+  if (GetFileAttributesW(backup.c_str()) != INVALID_FILE_ATTRIBUTES &&
+      (result == ERROR_SUCCESS || MoveFileExW(backup.c_str(), target.c_str(), 0) == 0)) {
+    DeleteFileW(backup.c_str());
+  }
+  return result;
 }
 
 }  // namespace internal
@@ -166,10 +170,11 @@ bool FlushSharedFileToDisk(std::FILE* file) {
   return handle != INVALID_HANDLE_VALUE && FlushFileBuffers(handle) != 0;
 }
 
-bool RenameReplacing(const std::string& from, const std::string& to) {
+bool RenameReplacing(const std::string& from, const std::string& to, const std::string& aside) {
   const std::wstring native_from = Utf8ToNative(from);
   const std::wstring native_to = Utf8ToNative(to);
-  if (native_from.empty() || native_to.empty()) return false;
+  const std::wstring native_aside = Utf8ToNative(aside);
+  if (native_from.empty() || native_to.empty() || native_aside.empty()) return false;
   // Refused before Windows 10 1607, on other file systems, by Wine, and while
   // a holder does not share deleting.
   if (internal::RenameWithPosixSemantics(native_from, native_to) == ERROR_SUCCESS) return true;
@@ -178,12 +183,7 @@ bool RenameReplacing(const std::string& from, const std::string& to) {
     const DWORD moved = internal::MoveReplacing(native_from, native_to);
     if (moved == ERROR_SUCCESS) return true;
     if (!HeldElsewhere(moved)) return false;
-    const DWORD replaced = internal::ReplaceWithReplaceFile(native_from, native_to);
-    if (replaced == ERROR_SUCCESS) return true;
-    // ReplaceFileW took the old file away but could not put the new one in
-    // its place (another writer's came first): put it there at once.
-    if (replaced == ERROR_UNABLE_TO_MOVE_REPLACEMENT &&
-        internal::MoveReplacing(native_from, native_to) == ERROR_SUCCESS) {
+    if (internal::ReplaceWithReplaceFile(native_from, native_to, native_aside) == ERROR_SUCCESS) {
       return true;
     }
     if (attempt == internal::kReplaceAttemptsWhileHeld) return false;

@@ -30,13 +30,17 @@ DWORD RenameWithPosixSemantics(const std::wstring& from, const std::wstring& to)
 // denied or a sharing violation) while any other handle has `to` open.
 DWORD MoveReplacing(const std::wstring& from, const std::wstring& to);
 
-// ReplaceFileW without a backup file; `to` must be an existing file that
-// every other handle on it shares deleting (asked first; a folder is refused
-// too). The replaced file is renamed away before `from` takes its name, so
-// it is not one step: until the second rename `to` is missing, and if that
-// rename fails (ERROR_UNABLE_TO_MOVE_REPLACEMENT), `to` is gone and `from`
-// keeps its name.
-DWORD ReplaceWithReplaceFile(const std::wstring& from, const std::wstring& to);
+// ReplaceFileW with `aside` (a free name in the same folder) as its backup
+// file; `to` must be an existing file that every other handle on it shares
+// deleting (asked first; a folder is refused too). The old file is renamed
+// to `aside` before `from` takes its name, so it is not one step: until the
+// second rename `to` is missing. Afterwards the old file is removed from
+// `aside`; when the second rename fails, it is put back at `to` (unless
+// another writer's file has taken the name meanwhile). Without a backup
+// name, Wine sets the old file aside under a name of its own and leaves that
+// file behind whenever the first rename fails.
+DWORD ReplaceWithReplaceFile(const std::wstring& from, const std::wstring& to,
+                             const std::wstring& aside);
 
 // How often RenameReplacing tries the move and ReplaceFileW while other
 // handles refuse them, and its first wait between tries; each later wait is

@@ -13,6 +13,7 @@
 #include <iostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "firebase/app/platform_utils.h"
 #include "firebase/app/shared_file.h"
@@ -67,6 +68,7 @@ class ReplaceTest : public testing::Test {
     // The store's paths mix the known folder's backslashes with slashes.
     target_ = folder_.wstring() + L"/target";
     source_ = folder_.wstring() + L"/source";
+    aside_ = folder_.wstring() + L"/aside";
   }
   void TearDown() override {
     std::error_code ignored;
@@ -79,9 +81,21 @@ class ReplaceTest : public testing::Test {
     WriteFileAt(source_, "new");
   }
 
+  // Names in the folder besides the target and the source: what a way of
+  // replacing left behind.
+  std::vector<std::string> Others() const {
+    std::vector<std::string> others;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder_)) {
+      const std::string name = entry.path().filename().string();
+      if (name != "target" && name != "source") others.push_back(name);
+    }
+    return others;
+  }
+
   fs::path folder_;
   std::wstring target_;
   std::wstring source_;
+  std::wstring aside_;
 };
 
 enum class Target { kFree, kHeldSharingDelete, kHeldNotSharingDelete, kMissing, kFolder };
@@ -103,13 +117,20 @@ const char* NameOf(Target target) {
 }
 
 TEST_F(ReplaceTest, EachWayReplacesWholeOrChangesNothing) {
-  using Method = DWORD (*)(const std::wstring&, const std::wstring&);
+  using Method = DWORD (*)(const std::wstring& from, const std::wstring& to,
+                           const std::wstring& aside);
   const struct {
     const char* name;
     Method replace;
   } methods[] = {
-      {"rename with POSIX semantics", internal::RenameWithPosixSemantics},
-      {"MoveFileExW", internal::MoveReplacing},
+      {"rename with POSIX semantics",
+       [](const std::wstring& from, const std::wstring& to, const std::wstring&) {
+         return internal::RenameWithPosixSemantics(from, to);
+       }},
+      {"MoveFileExW",
+       [](const std::wstring& from, const std::wstring& to, const std::wstring&) {
+         return internal::MoveReplacing(from, to);
+       }},
       {"ReplaceFileW", internal::ReplaceWithReplaceFile},
   };
   const Target targets[] = {Target::kFree, Target::kHeldSharingDelete,
@@ -129,7 +150,7 @@ TEST_F(ReplaceTest, EachWayReplacesWholeOrChangesNothing) {
         ASSERT_NE(holder, INVALID_HANDLE_VALUE);
       }
 
-      const DWORD result = method.replace(source_, target_);
+      const DWORD result = method.replace(source_, target_, aside_);
       const std::string outcome =
           result == ERROR_SUCCESS ? "replaced" : "refused, error " + std::to_string(result);
       std::cout << method.name << ", " << NameOf(target) << ": " << outcome << "\n";
@@ -149,14 +170,14 @@ TEST_F(ReplaceTest, EachWayReplacesWholeOrChangesNothing) {
         }
       }
       // What the documentation promises everywhere.
+      const std::string name = method.name;
       const bool documented_success =
-          method.replace != internal::RenameWithPosixSemantics &&
-          (target == Target::kFree ||
-           (target == Target::kMissing && method.replace == internal::MoveReplacing));
+          (name == "MoveFileExW" && (target == Target::kFree || target == Target::kMissing)) ||
+          (name == "ReplaceFileW" && target == Target::kFree);
       const bool documented_refusal =
           target == Target::kFolder || target == Target::kHeldNotSharingDelete ||
-          (target == Target::kMissing && method.replace == internal::ReplaceWithReplaceFile) ||
-          (target == Target::kHeldSharingDelete && method.replace == internal::MoveReplacing);
+          (name == "ReplaceFileW" && target == Target::kMissing) ||
+          (name == "MoveFileExW" && target == Target::kHeldSharingDelete);
       if (documented_success) {
         EXPECT_EQ(result, static_cast<DWORD>(ERROR_SUCCESS));
       }
@@ -164,7 +185,10 @@ TEST_F(ReplaceTest, EachWayReplacesWholeOrChangesNothing) {
         EXPECT_NE(result, static_cast<DWORD>(ERROR_SUCCESS));
       }
 
+      // Nothing is left behind once the holder lets go (a file set aside and
+      // deleted keeps its name while someone holds it).
       if (holder != INVALID_HANDLE_VALUE) CloseHandle(holder);
+      EXPECT_EQ(Others(), std::vector<std::string>{});
       std::error_code ignored;
       fs::remove_all(fs::path(target_), ignored);
       fs::remove(fs::path(source_), ignored);
@@ -200,7 +224,7 @@ TEST_F(ReplaceTest, RenameReplacingSucceedsWhereverHoldersShareDeleting) {
                            nullptr, OPEN_EXISTING, 0, nullptr);
       ASSERT_NE(holder, INVALID_HANDLE_VALUE);
     }
-    EXPECT_EQ(RenameReplacing(from, to), c.replaced);
+    EXPECT_EQ(RenameReplacing(from, to, NativeToUtf8(aside_)), c.replaced);
     EXPECT_EQ(ReadFileAt(c.replaced ? target_ : source_), "new");
     if (!c.replaced && c.target != Target::kFolder) {
       EXPECT_EQ(ReadFileAt(target_), "old");
@@ -209,6 +233,7 @@ TEST_F(ReplaceTest, RenameReplacingSucceedsWhereverHoldersShareDeleting) {
       EXPECT_EQ(ReadThrough(holder), "old");
       CloseHandle(holder);
     }
+    EXPECT_EQ(Others(), std::vector<std::string>{});
     std::error_code ignored;
     fs::remove_all(fs::path(target_), ignored);
     fs::remove(fs::path(source_), ignored);
@@ -226,7 +251,8 @@ TEST_F(ReplaceTest, RenameReplacingWaitsForAHolderThatLetsGoSoon) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     CloseHandle(holder);
   });
-  EXPECT_TRUE(RenameReplacing(NativeToUtf8(source_), NativeToUtf8(target_)));
+  EXPECT_TRUE(
+      RenameReplacing(NativeToUtf8(source_), NativeToUtf8(target_), NativeToUtf8(aside_)));
   letting_go.join();
   EXPECT_EQ(ReadFileAt(target_), "new");
 }
