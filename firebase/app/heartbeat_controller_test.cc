@@ -1,15 +1,16 @@
 #include "firebase/app/heartbeat_controller.h"
 
-#include <filesystem>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "firebase/app/app.h"
 #include "firebase/app/date_provider.h"
 #include "firebase/app/heartbeat_controller_test_peer.h"
 #include "firebase/app/heartbeat_storage.h"
 #include "firebase/app/heartbeat_test_support.h"
+#include "firebase/app/heartbeat_write_blockers.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 
@@ -25,9 +26,9 @@ using testing_support::ReadWholeFile;
 using testing_support::RecordingLogger;
 using testing_support::RemoveStoreFiles;
 using testing_support::UniqueAppKey;
+using testing_support::WriteBlocker;
+using testing_support::WriteBlockers;
 using testing_support::WriteWholeFile;
-
-namespace fs = std::filesystem;
 
 // A settable "today" that remembers which thread asked last.
 class FakeDateProvider final : public DateProvider {
@@ -176,16 +177,23 @@ TEST_F(HeartbeatControllerTest, DamagedStoreIsReplacedByTodayAlone) {
 }
 
 TEST_F(HeartbeatControllerTest, FailedWriteIsRetriedByTheNextStep) {
-  HeartbeatController controller = MakeController();
-  const fs::path blocker = fs::u8path(store_->path() + ".tmp");
-  fs::create_directory(blocker);
-  Peer::LogHeartbeatStep(controller);
-  EXPECT_EQ(Stored(), StoredHeartbeats{});
-  EXPECT_EQ(logger_.TakeMessages().size(), 1u);
+  int tried = 0;
+  for (const WriteBlocker& blocker : WriteBlockers()) {
+    SCOPED_TRACE(blocker.name);
+    ASSERT_TRUE(store_->WriteHeartbeats(StoredHeartbeats{}));
+    HeartbeatController controller = MakeController();
+    if (!blocker.block(store_->path())) continue;
+    ++tried;
+    Peer::LogHeartbeatStep(controller);
+    const std::vector<std::string> messages = logger_.TakeMessages();
+    blocker.unblock(store_->path());
+    EXPECT_EQ(Stored(), StoredHeartbeats{});
+    EXPECT_EQ(messages.size(), 1u);
 
-  fs::remove(blocker);
-  Peer::LogHeartbeatStep(controller);  // same day: not taken as already stored
-  EXPECT_EQ(Stored().last_logged_date, "2024-03-01");
+    Peer::LogHeartbeatStep(controller);  // same day: not taken as already stored
+    EXPECT_EQ(Stored().last_logged_date, "2024-03-01");
+  }
+  if (tried == 0) GTEST_SKIP() << "no way to refuse writes on this platform and account";
 }
 
 TEST_F(HeartbeatControllerTest, LogHeartbeatWorksOnTheSchedulerThread) {

@@ -3,7 +3,8 @@
 
 // For the heartbeat durability tests: what they need from the platform. A
 // writer process that rewrites a store until it is killed without warning,
-// and ways to make a store refuse writes. RunWriterLoop is shared
+// and a holder process that keeps a store open while the test replaces it.
+// RunWriterLoop and RunHolder are shared
 // (heartbeat_durability_test.cc); the rest has one implementation per
 // platform. Everything here is called from the test's thread.
 
@@ -58,19 +59,44 @@ extern const int kWriterRounds;
 bool KillWriterAfter(const std::string& app_key, std::chrono::microseconds delay,
                      std::string* error);
 
-// One way of making a store's folder (or, where folders cannot be made to
-// refuse, the store itself) refuse a write of the store.
-struct WriteBlocker {
-  std::string name;
-  // Blocks writes to the store at `store_path`. Returns false, changing
-  // nothing, when this platform or this process cannot block them that way.
-  std::function<bool(const std::string& store_path)> block;
-  // Undoes `block`.
-  std::function<void(const std::string& store_path)> unblock;
+// How a holder process opens the store it holds.
+enum class HoldAs {
+  kProgram,       // as another copy of this program reads it (OpenSharedFile)
+  kOtherProgram,  // as another program that lets others read, write and delete it
 };
 
-// The blockers this platform offers.
-std::vector<WriteBlocker> WriteBlockers();
+// Opens the store at `path` for reading as HoldAs::kOtherProgram describes.
+// Returns null when it cannot be opened.
+std::FILE* OpenAsOtherProgram(const std::string& path);
+
+// The holder's part, run inside the holder process: opens the store of
+// `app_key` `as` asked, writes what it read as one line of hexadecimal digits
+// to `to_test`, waits until `from_test` ends, reads the store again from the
+// start through the same open stream, writes that as a second line, and
+// returns the process's exit code (0 when both reads worked).
+int RunHolder(HoldAs as, const std::string& app_key, std::FILE* from_test, std::FILE* to_test);
+
+// What a holder read, as hexadecimal digits: when it opened the store, and
+// through the same stream after the test's work.
+struct HeldReads {
+  std::string on_opening;
+  std::string afterwards;
+};
+
+// Starts a holder process on the store of `app_key`, waits until it holds the
+// store open, runs `while_held`, then lets the holder read again and end.
+// Returns false, with `error` set, when the process cannot be started or does
+// not report both reads.
+bool WhileHeldByAnotherProcess(HoldAs as, const std::string& app_key,
+                               const std::function<void()>& while_held, HeldReads* reads,
+                               std::string* error);
+
+// Whether this system replaces a store in one step even while another handle
+// reads it, so that a reader never finds the name missing. Where it does not
+// (Windows without the rename with POSIX semantics, Wine among them), a store
+// being read is replaced in two steps. Tried on files of its own beside the
+// store at `store_path`.
+bool ReplacesInOneStepWhileRead(const std::string& store_path);
 
 }  // namespace testing_support
 }  // namespace heartbeat

@@ -1,19 +1,13 @@
-// POSIX side of the durability tests' platform: the writer is a forked copy
-// of the test process, killed with SIGKILL; folders refuse writes by being
-// immutable (which stops root as well) or read-only (which stops everyone
-// else), and a full disk is /dev/full standing in for the new file.
+// POSIX side of the durability tests' platform: the writer and the holder are
+// forked copies of the test process; the writer is killed with SIGKILL, the
+// holder talks to the test through two pipes.
 
-#include <fcntl.h>
-#include <linux/fs.h>
 #include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <thread>
 
 #include "firebase/app/heartbeat_durability_platform.h"
@@ -23,50 +17,25 @@ namespace heartbeat {
 namespace testing_support {
 namespace {
 
-std::string FolderOf(const std::string& store_path) {
-  return std::filesystem::path(store_path).parent_path().string();
-}
+std::string ErrnoText(const char* call) { return std::string(call) + ": " + std::strerror(errno); }
 
-// Sets or clears the immutable flag of `folder`: no entry can then be
-// created, removed or renamed in it, not even by root. Needs the
-// CAP_LINUX_IMMUTABLE capability and a file system that keeps the flag.
-bool SetImmutable(const std::string& folder, bool immutable) {
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return false;
-  int flags = 0;
-  bool done = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  if (done) {
-    flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    done = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+// Waits for `child` to end; true when it exited with code 0.
+bool Reap(pid_t child) {
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  close(fd);
-  return done;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// Whether a new file can still be made in `folder`.
-bool CanCreateIn(const std::string& folder) {
-  const std::string probe = folder + "/write-probe";
-  const int fd = open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-  if (fd < 0) return false;
-  close(fd);
-  unlink(probe.c_str());
-  return true;
-}
-
-bool BlockFolder(const std::string& store_path) {
-  const std::string folder = FolderOf(store_path);
-  if (SetImmutable(folder, true) && !CanCreateIn(folder)) return true;
-  SetImmutable(folder, false);
-  // Without the capability: the permission bits, which bind all but root.
-  if (chmod(folder.c_str(), 0500) == 0 && !CanCreateIn(folder)) return true;
-  chmod(folder.c_str(), 0700);
+// One line from `in`, without its line break; false at the end of the input
+// before a line break.
+bool ReadLine(std::FILE* in, std::string* line) {
+  line->clear();
+  for (int c = std::fgetc(in); c != EOF; c = std::fgetc(in)) {
+    if (c == '\n') return true;
+    line->push_back(static_cast<char>(c));
+  }
   return false;
-}
-
-void UnblockFolder(const std::string& store_path) {
-  const std::string folder = FolderOf(store_path);
-  SetImmutable(folder, false);
-  chmod(folder.c_str(), 0700);
 }
 
 }  // namespace
@@ -77,12 +46,12 @@ bool KillWriterAfter(const std::string& app_key, std::chrono::microseconds delay
                      std::string* error) {
   int started[2];
   if (pipe(started) != 0) {
-    *error = std::string("pipe: ") + std::strerror(errno);
+    *error = ErrnoText("pipe");
     return false;
   }
   const pid_t child = fork();
   if (child < 0) {
-    *error = std::string("fork: ") + std::strerror(errno);
+    *error = ErrnoText("fork");
     close(started[0]);
     close(started[1]);
     return false;
@@ -100,28 +69,64 @@ bool KillWriterAfter(const std::string& app_key, std::chrono::microseconds delay
   close(started[0]);
   if (began) std::this_thread::sleep_for(delay);
   kill(child, SIGKILL);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
+  Reap(child);
   if (!began) *error = "the writer process ended before it began writing";
   return began;
 }
 
-std::vector<WriteBlocker> WriteBlockers() {
-  std::vector<WriteBlocker> blockers;
-  blockers.push_back({"read-only folder", BlockFolder, UnblockFolder});
-  // A full disk: the new content goes to /dev/full, whose every write fails
-  // with "no space left on device".
-  blockers.push_back({"full disk",
-                      [](const std::string& store_path) {
-                        return access("/dev/full", W_OK) == 0 &&
-                               symlink("/dev/full", (store_path + ".tmp").c_str()) == 0;
-                      },
-                      [](const std::string& store_path) {
-                        unlink((store_path + ".tmp").c_str());
-                      }});
-  return blockers;
+std::FILE* OpenAsOtherProgram(const std::string& path) { return std::fopen(path.c_str(), "rb"); }
+
+bool WhileHeldByAnotherProcess(HoldAs as, const std::string& app_key,
+                               const std::function<void()>& while_held, HeldReads* reads,
+                               std::string* error) {
+  int to_holder[2];
+  int from_holder[2];
+  if (pipe(to_holder) != 0) {
+    *error = ErrnoText("pipe");
+    return false;
+  }
+  if (pipe(from_holder) != 0) {
+    *error = ErrnoText("pipe");
+    close(to_holder[0]);
+    close(to_holder[1]);
+    return false;
+  }
+  const pid_t child = fork();
+  if (child < 0) {
+    *error = ErrnoText("fork");
+    for (int fd : {to_holder[0], to_holder[1], from_holder[0], from_holder[1]}) close(fd);
+    return false;
+  }
+  if (child == 0) {
+    close(to_holder[1]);
+    close(from_holder[0]);
+    std::FILE* from_test = fdopen(to_holder[0], "r");
+    std::FILE* to_test = fdopen(from_holder[1], "w");
+    _exit(from_test && to_test ? RunHolder(as, app_key, from_test, to_test) : 2);
+  }
+  close(to_holder[0]);
+  close(from_holder[1]);
+  std::FILE* from = fdopen(from_holder[0], "r");
+  const bool held = from != nullptr && ReadLine(from, &reads->on_opening);
+  if (held) while_held();
+  close(to_holder[1]);  // the holder's cue to read again
+  const bool read_again = held && ReadLine(from, &reads->afterwards);
+  if (from != nullptr) {
+    std::fclose(from);
+  } else {
+    close(from_holder[0]);
+  }
+  const bool exited = Reap(child);
+  if (!held) {
+    *error = "the holder process ended before it held the store";
+  } else if (!read_again || !exited) {
+    *error = "the holder process could not read the store again";
+  }
+  return held && read_again && exited;
 }
+
+// rename(2) replaces the name in one step, whoever has the file open.
+bool ReplacesInOneStepWhileRead(const std::string&) { return true; }
 
 }  // namespace testing_support
 }  // namespace heartbeat

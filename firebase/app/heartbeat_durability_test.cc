@@ -1,23 +1,29 @@
 // The heartbeat store survives what can happen to its writer: a process
 // killed at any moment of a write leaves a store that verifies and holds a
-// whole record (the one before or one written after), and a write that is
-// refused (a read-only folder, a full disk, a store another program holds)
-// leaves the store as it was and says so in the log.
+// whole record (the one before or one written after); a store that another
+// process holds open for reading, sharing it as the program does, is still
+// replaced; two writers of one store at once both succeed; and a write that
+// is refused (a read-only folder, a full disk, a store another program holds
+// without sharing it) leaves the store as it was and says so in the log.
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <ostream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "firebase/app/heartbeat_durability_platform.h"
 #include "firebase/app/heartbeat_storage.h"
 #include "firebase/app/heartbeat_store_generated.h"
 #include "firebase/app/heartbeat_test_support.h"
+#include "firebase/app/heartbeat_write_blockers.h"
 #include "firebase/app/platform_utils.h"
+#include "firebase/app/shared_file.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 
@@ -53,7 +59,48 @@ void RunWriterLoop(const std::string& app_key, const std::function<void()>& star
 
 namespace {
 
+std::string ToHex(const std::string& bytes) {
+  static const char kDigits[] = "0123456789abcdef";
+  std::string hex;
+  hex.reserve(bytes.size() * 2);
+  for (unsigned char byte : bytes) {
+    hex += kDigits[byte >> 4];
+    hex += kDigits[byte & 0xF];
+  }
+  return hex;
+}
+
+// From the start of `file` to its end.
+std::string ReadToEnd(std::FILE* file) {
+  std::rewind(file);
+  std::string bytes;
+  char buffer[4096];
+  std::size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, got);
+  return bytes;
+}
+
+}  // namespace
+
+int RunHolder(HoldAs as, const std::string& app_key, std::FILE* from_test, std::FILE* to_test) {
+  const std::string path = HeartbeatStorage(app_key, nullptr).path();
+  SharedFile file(as == HoldAs::kProgram ? OpenSharedFile(path, SharedFileMode::kRead).release()
+                                         : OpenAsOtherProgram(path));
+  if (!file) return 2;
+  std::fprintf(to_test, "%s\n", ToHex(ReadToEnd(file.get())).c_str());
+  std::fflush(to_test);
+  while (std::fgetc(from_test) != EOF) {
+  }
+  std::fprintf(to_test, "%s\n", ToHex(ReadToEnd(file.get())).c_str());
+  return std::fflush(to_test) == 0 && !std::ferror(file.get()) ? 0 : 3;
+}
+
+namespace {
+
 using testing::Contains;
+using testing::Each;
+using testing::EndsWith;
+using testing::IsEmpty;
 using testing::HasSubstr;
 using testing::SizeIs;
 using testing::StartsWith;
@@ -68,6 +115,26 @@ class HeartbeatDurabilityTest : public testing_support::StorageTest {
     const std::string folder = AppDataDir("firebase-heartbeat", nullptr);
     if (folder.empty()) return;
     for (const WriteBlocker& blocker : WriteBlockers()) blocker.unblock(folder + "/heartbeats-");
+  }
+
+  // Names of the entries beside the store at `path` that are no store's nor
+  // a store's temporary file (all of those begin with "heartbeats-").
+  static std::vector<std::string> NotStoreFiles(const std::string& path) {
+    std::vector<std::string> names;
+    const fs::path folder = fs::u8path(path).parent_path();
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+      const std::string name = entry.path().filename().u8string();
+      if (name.rfind("heartbeats-", 0) != 0) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // Removes the temporary files beside the store at `path`; returns how many.
+  static int RemoveTemporaryFiles(const std::string& path) {
+    const std::vector<std::string> found = TemporaryFilesOf(path);
+    for (const std::string& temporary : found) fs::remove(fs::u8path(temporary));
+    return static_cast<int>(found.size());
   }
 };
 
@@ -93,20 +160,19 @@ TEST_F(HeartbeatDurabilityTest, AWriterKilledAtAnyMomentLeavesAWholeRecord) {
   std::mt19937 random(seed);
   SCOPED_TRACE("seed " + std::to_string(seed));
 
-  const std::string temporary = storage.path() + ".tmp";
   int interrupted = 0;
   int moved_on = 0;
   StoredHeartbeats before = records[0];
   for (int round = 0; round < kWriterRounds; ++round) {
     const std::chrono::microseconds delay(spread(random));
-    fs::remove(fs::u8path(temporary));  // so that one found later is this writer's
+    RemoveTemporaryFiles(storage.path());  // so that one found later is this writer's
     std::string error;
     ASSERT_TRUE(KillWriterAfter(app_key, delay, &error)) << error;
     const std::string where =
         "round " + std::to_string(round) + ", killed after " + std::to_string(delay.count()) + " us";
 
     // Killed between creating the new content and moving it into place.
-    if (fs::exists(fs::u8path(temporary))) ++interrupted;
+    if (RemoveTemporaryFiles(storage.path()) > 0) ++interrupted;
     ASSERT_TRUE(Verifies(ReadWholeFile(storage.path()))) << where << ": the store does not verify";
     StoredHeartbeats after;
     ASSERT_TRUE(storage.ReadHeartbeats(after)) << where;
@@ -119,6 +185,98 @@ TEST_F(HeartbeatDurabilityTest, AWriterKilledAtAnyMomentLeavesAWholeRecord) {
   // Writers that never got a record in would have shown nothing.
   EXPECT_GT(moved_on, 0);
   EXPECT_THAT(logger_.TakeMessages(), SizeIs(0));
+}
+
+TEST_F(HeartbeatDurabilityTest, AStoreHeldOpenByAnotherProcessIsStillReplaced) {
+  const std::vector<StoredHeartbeats> records = WriterRecords();
+  const struct {
+    HoldAs as;
+    const char* name;
+  } holders[] = {
+      {HoldAs::kProgram, "another copy of the program reading the store"},
+      {HoldAs::kOtherProgram, "another program sharing reading, writing and deleting"},
+  };
+  for (const auto& holder : holders) {
+    SCOPED_TRACE(holder.name);
+    const std::string app_key = UniqueAppKey("held");
+    HeartbeatStorage storage = MakeStorage(app_key);
+    ASSERT_TRUE(storage.WriteHeartbeats(records[1]));
+    const std::string before = ReadWholeFile(storage.path());
+
+    bool written = false;
+    HeldReads reads;
+    std::string error;
+    ASSERT_TRUE(WhileHeldByAnotherProcess(
+        holder.as, app_key, [&] { written = storage.WriteHeartbeats(records[2]); }, &reads, &error))
+        << error;
+    EXPECT_TRUE(written);
+    EXPECT_THAT(logger_.TakeMessages(), IsEmpty());
+    StoredHeartbeats read;
+    ASSERT_TRUE(storage.ReadHeartbeats(read));
+    EXPECT_EQ(read, records[2]);
+    // The holder's stream goes on reading the whole record it opened.
+    EXPECT_EQ(reads.on_opening, ToHex(before));
+    EXPECT_EQ(reads.afterwards, ToHex(before));
+    EXPECT_THAT(TemporaryFilesOf(storage.path()), IsEmpty());
+  }
+}
+
+// Two apps whose keys sanitise to one file name write one store from two
+// threads; a third reads it meanwhile. Every write succeeds, every read finds
+// one whole record of the writers', and nothing is left in the folder.
+TEST_F(HeartbeatDurabilityTest, TwoWritersAndAReaderOfOneStoreAtOnce) {
+  const std::vector<StoredHeartbeats> records = WriterRecords();
+  const std::string app_key = UniqueAppKey("shared");
+  const HeartbeatStorage first = MakeStorage(app_key);
+  const HeartbeatStorage second = MakeStorage(app_key);
+  const HeartbeatStorage reader = MakeStorage(app_key);
+  ASSERT_TRUE(first.WriteHeartbeats(records[0]));
+  const std::vector<std::string> others_before = NotStoreFiles(first.path());
+
+  constexpr int kWrites = 100;
+  std::atomic<int> failed_writes{0};
+  std::atomic<int> writers_left{2};
+  const auto write = [&](const HeartbeatStorage& storage, std::size_t offset) {
+    for (int i = 0; i < kWrites; ++i) {
+      if (!storage.WriteHeartbeats(records[(offset + i) % records.size()])) ++failed_writes;
+    }
+    --writers_left;
+  };
+  int reads = 0;
+  int failed_reads = 0;
+  std::vector<StoredHeartbeats> foreign;
+  std::thread one(write, std::cref(first), 1);
+  std::thread two(write, std::cref(second), 4);
+  while (writers_left > 0) {
+    StoredHeartbeats read;
+    ++reads;
+    if (!reader.ReadHeartbeats(read)) {
+      ++failed_reads;
+    } else if (std::find(records.begin(), records.end(), read) == records.end()) {
+      foreign.push_back(read);
+    }
+  }
+  one.join();
+  two.join();
+
+  EXPECT_EQ(failed_writes, 0) << "of " << 2 * kWrites << " writes";
+  EXPECT_THAT(foreign, IsEmpty()) << "of " << reads << " reads";
+  const std::vector<std::string> messages = logger_.TakeMessages();
+  if (ReplacesInOneStepWhileRead(first.path())) {
+    EXPECT_EQ(failed_reads, 0) << "of " << reads << " reads";
+    EXPECT_THAT(messages, IsEmpty());
+  } else {
+    // Replaced in two steps while it was read, the store is missing for a
+    // moment; a reader then fails to open it, and that is all.
+    std::cout << failed_reads << " of " << reads
+              << " reads found no store while it was replaced in two steps\n";
+    EXPECT_THAT(messages, Each(EndsWith("' for reading.")));
+  }
+  StoredHeartbeats last;
+  ASSERT_TRUE(reader.ReadHeartbeats(last));
+  EXPECT_THAT(records, Contains(last));
+  EXPECT_THAT(TemporaryFilesOf(first.path()), IsEmpty());
+  EXPECT_EQ(NotStoreFiles(first.path()), others_before);
 }
 
 TEST_F(HeartbeatDurabilityTest, ARefusedWriteLeavesTheStoreAsItWasAndIsLogged) {
@@ -146,7 +304,7 @@ TEST_F(HeartbeatDurabilityTest, ARefusedWriteLeavesTheStoreAsItWasAndIsLogged) {
     StoredHeartbeats read;
     ASSERT_TRUE(storage.ReadHeartbeats(read));
     EXPECT_EQ(read, records[1]);
-    EXPECT_FALSE(fs::exists(fs::symlink_status(fs::u8path(storage.path() + ".tmp"))))
+    EXPECT_THAT(TemporaryFilesOf(storage.path()), IsEmpty())
         << "the refused content was left behind";
 
     // Once writes are possible again, the store takes the next one.

@@ -1,6 +1,10 @@
 #include "firebase/app/heartbeat_storage.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <random>
 #include <regex>
 #include <vector>
 
@@ -16,8 +20,18 @@ namespace {
 
 constexpr char kFolderName[] = "firebase-heartbeat";
 constexpr char kFilePrefix[] = "heartbeats-";
-// Written beside the store, then moved over it.
-constexpr char kTemporarySuffix[] = ".tmp";
+
+// Each write puts the new content in a file of its own beside the store,
+// "<store>.tmp-" and 16 hexadecimal digits drawn at random for that write,
+// then moves it over the store (on Windows, setting the old content aside
+// under a second such name for a moment when others hold the store): writers
+// of one store (two apps whose keys sanitise alike, two copies of the
+// program) never share one. A writer that crashes leaves its files behind;
+// later writes remove those older than kStaleTemporaryAge, far longer than
+// any write takes.
+constexpr char kTemporaryInfix[] = ".tmp-";
+constexpr std::size_t kTemporaryDigits = 16;
+constexpr std::chrono::seconds kStaleTemporaryAge(60);
 
 // Characters that may not appear in a file name on some system: / \ ? % * : |
 // " < > . , ; = are removed from the app key.
@@ -74,6 +88,34 @@ StoredHeartbeats ParseBuffer(const std::vector<std::uint8_t>& bytes) {
   return record;
 }
 
+std::string NewTemporaryPath(const std::string& store_path) {
+  std::random_device random;
+  const std::uint64_t bits = (static_cast<std::uint64_t>(random()) << 32) ^ random();
+  char digits[kTemporaryDigits + 1];
+  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(bits));
+  return store_path + kTemporaryInfix + digits;
+}
+
+bool IsTemporaryFileOf(const std::string& name, const std::string& store_name) {
+  const std::string prefix = store_name + kTemporaryInfix;
+  return name.size() == prefix.size() + kTemporaryDigits &&
+         name.compare(0, prefix.size(), prefix) == 0 &&
+         std::all_of(name.begin() + prefix.size(), name.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// Removes the temporary files of crashed writes of the store at `store_path`.
+// Failures are ignored: another writer may be removing the same files.
+void RemoveStaleTemporaryFiles(const std::string& store_path) {
+  const std::string::size_type slash = store_path.rfind('/');
+  if (slash == std::string::npos) return;
+  const std::string folder = store_path.substr(0, slash);
+  const std::string store_name = store_path.substr(slash + 1);
+  for (const std::string& name : FilesOlderThan(folder, kStaleTemporaryAge)) {
+    if (IsTemporaryFileOf(name, store_name)) RemoveSharedFile(folder + "/" + name);
+  }
+}
+
 }  // namespace
 
 HeartbeatStorage::HeartbeatStorage(const std::string& app_key, LoggerBase* logger)
@@ -117,8 +159,9 @@ bool HeartbeatStorage::ReadHeartbeats(StoredHeartbeats& out) const {
 
 bool HeartbeatStorage::WriteHeartbeats(const StoredHeartbeats& record) const {
   const std::vector<std::uint8_t> bytes = BuildBuffer(record);
-  const std::string temporary = path_.empty() ? "" : path_ + kTemporarySuffix;
-  SharedFile file = OpenSharedFile(temporary, SharedFileMode::kTruncate);
+  if (!path_.empty()) RemoveStaleTemporaryFiles(path_);
+  const std::string temporary = path_.empty() ? "" : NewTemporaryPath(path_);
+  SharedFile file = OpenSharedFile(temporary, SharedFileMode::kCreateNew);
   if (!file) {
     LogError("Unable to open '%s' for writing.", temporary);
     return false;
@@ -131,7 +174,7 @@ bool HeartbeatStorage::WriteHeartbeats(const StoredHeartbeats& record) const {
     RemoveSharedFile(temporary);
     return false;
   }
-  if (!RenameReplacing(temporary, path_)) {
+  if (!RenameReplacing(temporary, path_, NewTemporaryPath(path_))) {
     LogError("Unable to replace '%s'; the stored heartbeats are unchanged.", path_);
     RemoveSharedFile(temporary);
     return false;

@@ -46,9 +46,14 @@ class HeartbeatStorage {
   // content is not a valid store (a damaged or foreign file).
   bool ReadHeartbeats(StoredHeartbeats& out) const;
 
-  // Replaces the store by `record`. The new content is written beside the
-  // store and moved over it in one step, so the store always holds either the
-  // old or the new record. Returns true when the new record is in place.
+  // Replaces the store by `record`. The new content is written to a file of
+  // this write's own beside the store and moved over it in one step, so the
+  // store always holds either the old or the new record, and writers of one
+  // store at the same time (other storages, other processes) do not meet.
+  // Other processes that hold the store open sharing deleting, as this
+  // program opens it, do not stop the replacement. Removes what crashed
+  // writes of this store left beside it more than a minute ago. Returns true
+  // when the new record is in place.
   bool WriteHeartbeats(const StoredHeartbeats& record) const;
 
   // UTF-8 path of the store; empty when the folder could not be determined.

@@ -1,5 +1,6 @@
 #include "firebase/app/heartbeat_storage.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -16,6 +17,7 @@ namespace {
 using testing::ElementsAre;
 using testing::IsEmpty;
 using testing_support::ReadWholeFile;
+using testing_support::TemporaryFilesOf;
 using testing_support::UniqueAppKey;
 using testing_support::WriteWholeFile;
 
@@ -86,7 +88,7 @@ TEST_F(HeartbeatStorageTest, RecordsRoundTrip) {
     ASSERT_TRUE(storage.ReadHeartbeats(read));
     EXPECT_EQ(read, record);
   }
-  EXPECT_FALSE(fs::exists(fs::u8path(storage.path() + ".tmp")));
+  EXPECT_THAT(TemporaryFilesOf(storage.path()), IsEmpty());
   EXPECT_THAT(logger_.TakeMessages(), IsEmpty());
 }
 
@@ -238,26 +240,6 @@ TEST_F(HeartbeatStorageTest, MissingFileFailsToRead) {
               ElementsAre("ERROR: Unable to open '" + storage.path() + "' for reading."));
 }
 
-TEST_F(HeartbeatStorageTest, FailedWriteKeepsThePreviousStore) {
-  HeartbeatStorage storage = MakeStorage(UniqueAppKey("failwrite"));
-  ASSERT_TRUE(storage.WriteHeartbeats(TwoAgents()));
-  const std::string before = ReadWholeFile(storage.path());
-
-  // A folder where the new content would be written: it cannot be created.
-  const std::string temporary = storage.path() + ".tmp";
-  fs::create_directory(fs::u8path(temporary));
-  EXPECT_FALSE(storage.WriteHeartbeats(StoredHeartbeats{}));
-  EXPECT_THAT(logger_.TakeMessages(),
-              ElementsAre("ERROR: Unable to open '" + temporary + "' for writing."));
-  EXPECT_EQ(ReadWholeFile(storage.path()), before);
-  StoredHeartbeats read;
-  ASSERT_TRUE(storage.ReadHeartbeats(read));
-  EXPECT_EQ(read, TwoAgents());
-
-  fs::remove(fs::u8path(temporary));
-  EXPECT_TRUE(storage.WriteHeartbeats(StoredHeartbeats{}));
-}
-
 TEST_F(HeartbeatStorageTest, FailedReplaceLeavesNoTemporaryFile) {
   HeartbeatStorage storage = MakeStorage(UniqueAppKey("failreplace"));
   // A non-empty folder in place of the store cannot be replaced by a file.
@@ -267,8 +249,62 @@ TEST_F(HeartbeatStorageTest, FailedReplaceLeavesNoTemporaryFile) {
   EXPECT_THAT(logger_.TakeMessages(),
               ElementsAre("ERROR: Unable to replace '" + storage.path() +
                           "'; the stored heartbeats are unchanged."));
-  EXPECT_FALSE(fs::exists(fs::u8path(storage.path() + ".tmp")));
+  EXPECT_THAT(TemporaryFilesOf(storage.path()), IsEmpty());
   EXPECT_TRUE(fs::is_directory(fs::u8path(storage.path()) / "occupied"));
+}
+
+// Writers that crashed left their new content beside the store. A write
+// removes those of its own store once they are old enough that no writer can
+// still be at work on them, and nothing else.
+TEST_F(HeartbeatStorageTest, AWriteRemovesOnlyItsStoresStaleTemporaryFiles) {
+  HeartbeatStorage storage = MakeStorage(UniqueAppKey("stale"));
+  HeartbeatStorage other = MakeStorage(UniqueAppKey("other"));
+  const std::string store = storage.path();
+  const struct {
+    std::string path;
+    bool folder;
+    bool old;
+    bool removed;
+  } entries[] = {
+      {store + ".tmp-0123456789abcdef", false, true, true},
+      {store + ".tmp-fedcba9876543210", false, false, false},   // a write that may be at work
+      {store + ".tmp-ffffffffffffffff", true, true, false},     // a folder
+      {store + ".tmp-0123456789abcde", false, true, false},     // one digit short
+      {store + ".tmp-0123456789abcdef0", false, true, false},   // one digit more
+      {store + ".tmp-0123456789abcdeg", false, true, false},    // not a hexadecimal digit
+      {store + ".tmp-AAAAAAAAAAAAAAAA", false, true, false},    // not as a write names it
+      {store + ".tmp-0011223344556677.bak", false, true, false},
+      {store + ".tmp", false, true, false},
+      {store + "x.tmp-0123456789abcdef", false, true, false},   // another store's
+      {other.path() + ".tmp-0123456789abcdef", false, true, false},
+  };
+  const auto two_minutes_ago = fs::file_time_type::clock::now() - std::chrono::minutes(2);
+  for (const auto& entry : entries) {
+    const fs::path path = fs::u8path(entry.path);
+    if (entry.folder) {
+      ASSERT_TRUE(fs::create_directory(path)) << entry.path;
+    } else {
+      WriteWholeFile(entry.path, "left behind");
+    }
+    if (entry.old) {
+      // Windows does not let a test date a folder back this way; natively it does.
+      std::error_code error;
+      fs::last_write_time(path, two_minutes_ago, error);
+      ASSERT_TRUE(entry.folder || !error) << entry.path << ": " << error.message();
+    }
+  }
+  fs::last_write_time(fs::u8path(store), two_minutes_ago);
+
+  EXPECT_TRUE(storage.WriteHeartbeats(TwoAgents()));
+  for (const auto& entry : entries) {
+    EXPECT_NE(fs::exists(fs::u8path(entry.path)), entry.removed) << entry.path;
+  }
+  StoredHeartbeats read;
+  ASSERT_TRUE(storage.ReadHeartbeats(read));
+  EXPECT_EQ(read, TwoAgents());
+  EXPECT_THAT(logger_.TakeMessages(), IsEmpty());
+
+  for (const auto& entry : entries) fs::remove(fs::u8path(entry.path));
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 #define FIREBASE_APP_HEARTBEAT_TEST_SUPPORT_H_
 
 // Helpers for the heartbeat tests: a logger that records what it is given,
-// app keys unique to the test run, whole-file access by UTF-8 path, and a
-// fixture whose storages' files are removed after each test.
+// app keys unique to the test run, whole-file access by UTF-8 path, the
+// temporary files beside a store, and a fixture whose storages' files are
+// removed after each test.
 
 #include <atomic>
 #include <chrono>
@@ -69,10 +70,27 @@ inline void WriteWholeFile(const std::string& utf8, const std::string& bytes) {
   std::ofstream(PathOf(utf8), std::ios::binary | std::ios::trunc) << bytes;
 }
 
+// Paths (UTF-8) of the entries beside the store at `utf8` whose names are the
+// store's name followed by ".tmp": where its writes put their new content.
+inline std::vector<std::string> TemporaryFilesOf(const std::string& utf8) {
+  const std::filesystem::path store = PathOf(utf8);
+  const std::string prefix = store.filename().u8string() + ".tmp";
+  std::vector<std::string> found;
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(store.parent_path(), error), end;
+       !error && entry != end; entry.increment(error)) {
+    const std::string name = entry->path().filename().u8string();
+    if (name.compare(0, prefix.size(), prefix) == 0) found.push_back(entry->path().u8string());
+  }
+  return found;
+}
+
 inline void RemoveStoreFiles(const std::string& utf8) {
   std::error_code ignored;
+  for (const std::string& temporary : TemporaryFilesOf(utf8)) {
+    std::filesystem::remove_all(PathOf(temporary), ignored);
+  }
   std::filesystem::remove_all(PathOf(utf8), ignored);
-  std::filesystem::remove_all(PathOf(utf8 + ".tmp"), ignored);
 }
 
 // A test whose storages log to `logger_` and leave no files behind.
