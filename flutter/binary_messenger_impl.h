@@ -33,6 +33,9 @@ class BinaryMessengerImpl : public BinaryMessenger {
 
  private:
   // The engine's callback for every channel; `user_data` is the stored handler.
+  // Nothing the handler throws leaves it: the exception is reported on
+  // standard error and the message, unless answered already, gets an empty
+  // response.
   static void DispatchIncoming(FlutterDesktopMessengerRef messenger,
                                const FlutterDesktopMessage* message, void* user_data);
 
