@@ -61,8 +61,8 @@ class ByteStreamReader {
   friend class StandardMessageCodec;
   friend class ByteBufferStreamReader;
   friend ByteBufferStreamReader* internal::AsBufferReader(ByteStreamReader* stream);
-  int nesting_depth_ = 0;
   uint64_t unfilled_slots_ = 0;
+  int nesting_depth_ = 0;
   bool nesting_too_deep_ = false;
   bool undecodable_ = false;
   bool is_buffer_reader_ = false;  // set by ByteBufferStreamReader only
