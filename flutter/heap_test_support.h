@@ -18,9 +18,10 @@
 namespace heap_test_support {
 
 // The most heap that decoding a message of `message_size` bytes may hold at
-// once, well-formed or not: two values' worth per byte, and 1 MiB.
-inline size_t DecodingHeapBound(size_t message_size) {
-  return 2 * sizeof(flutter::EncodableValue) * message_size + (size_t{1} << 20);
+// once, well-formed or not: two values' worth per byte, and `allowance`
+// (1 MiB by the codec's contract).
+inline size_t DecodingHeapBound(size_t message_size, size_t allowance = size_t{1} << 20) {
+  return 2 * sizeof(flutter::EncodableValue) * message_size + allowance;
 }
 
 // Watches the heap from its construction to its destruction: the peak of the
