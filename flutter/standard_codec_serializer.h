@@ -20,6 +20,9 @@
 // more element slots than its message has bytes: decoding n bytes holds at
 // most 2 x sizeof(EncodableValue) x n + 1 MiB, with the codec's own readers
 // (a reader whose BytesRemaining cannot tell is trusted with every count).
+// An extension keeps to that bound when it builds each record from the
+// value it read by taking that value's contents over rather than copying
+// them.
 
 #include <cstddef>
 #include <cstdint>
