@@ -365,7 +365,6 @@ TEST(PigeonCodecTest, DecodingHeapIsBoundedByTheMessage) {
     EXPECT_FALSE(out_of_memory);
     EXPECT_EQ(decoded != nullptr, c.decodes);
     EXPECT_LE(peak, bound);
-    RecordProperty(c.what, std::to_string(peak));
     std::cout << c.what << ": " << c.bytes.size() << " bytes, peak heap " << peak
               << " bytes (bound " << bound << ")\n";
   }

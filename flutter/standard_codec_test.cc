@@ -585,7 +585,6 @@ TEST(StandardCodecTest, DecodingHeapIsBoundedByTheMessageAcrossNestingLevels) {
       EXPECT_EQ((*list)[c.refused - 1], EncodableValue(ValueList{}));
       EXPECT_TRUE((*list)[c.refused].IsNull());
     }
-    RecordProperty(c.what, std::to_string(watched.peak));
     std::cout << c.what << ": " << c.bytes.size() << " bytes, peak heap " << watched.peak
               << " bytes\n";
   }
