@@ -22,16 +22,19 @@ flutter::ValueList CoreInitializeResponse::ToValueList() const {
   return list;
 }
 
-CoreInitializeResponse CoreInitializeResponse::FromValueList(const flutter::ValueList& list) {
+CoreInitializeResponse CoreInitializeResponse::FromValueList(flutter::ValueList list) {
   if (list.size() < kEntryCount) {
     throw std::out_of_range("response list too short");
   }
-  const auto& extras = std::get<flutter::ValueMap>(list[3]);
-  const auto& options = std::get<flutter::CustomValue>(list[1]).Get<CoreFirebaseOptions>();
-  CoreInitializeResponse response(std::get<std::string>(list[0]), options, extras);
+  auto& extras = std::get<flutter::ValueMap>(list[3]);
+  auto& options = std::get<flutter::CustomValue>(list[1]).Get<CoreFirebaseOptions>();
+  auto& name = std::get<std::string>(list[0]);
+  std::optional<bool> flag;
   if (!list[2].IsNull()) {
-    response.setAutomaticDataCollectionEnabled(std::get<bool>(list[2]));
+    flag = std::get<bool>(list[2]);
   }
+  CoreInitializeResponse response(std::move(name), std::move(options), std::move(extras));
+  response.setAutomaticDataCollectionEnabled(flag);
   return response;
 }
 

@@ -47,8 +47,10 @@ class CoreInitializeResponse {
   // shorter than kEntryCount), entry 3 a map and entry 1 a custom value
   // (std::bad_variant_access), the custom value holding a CoreFirebaseOptions
   // (std::bad_cast), entry 0 a string and entry 2 a boolean or null
-  // (std::bad_variant_access).
-  static CoreInitializeResponse FromValueList(const flutter::ValueList& list);
+  // (std::bad_variant_access). The entries are moved out of `list`: the
+  // extras may hold a value of any size, and the decoder hands over a list
+  // it no longer needs rather than hold the extras twice.
+  static CoreInitializeResponse FromValueList(flutter::ValueList list);
 
  private:
   std::string name_;

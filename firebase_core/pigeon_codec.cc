@@ -14,13 +14,15 @@ namespace firebase_core_windows {
 
 namespace {
 
-// Builds Record from the value that follows its tag; nothing, after printing
-// one line that says why, when that value makes no such record.
+// Builds Record from the value that follows its tag, taking over what it can
+// of that value; nothing, after printing one line that says why, when that
+// value makes no such record.
 template <typename Record>
 std::optional<flutter::EncodableValue> DecodeRecord(const char* record_name,
-                                                    const flutter::EncodableValue& contents) {
+                                                    flutter::EncodableValue contents) {
   try {
-    return flutter::CustomValue(Record::FromValueList(std::get<flutter::ValueList>(contents)));
+    return flutter::CustomValue(
+        Record::FromValueList(std::move(std::get<flutter::ValueList>(contents))));
   } catch (const std::exception& failure) {
     std::cerr << "Unable to decode " << record_name << ": " << FailureText(failure) << std::endl;
     return std::nullopt;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -15,6 +17,7 @@
 
 #include "firebase_core/core_firebase_options.h"
 #include "firebase_core/core_initialize_response.h"
+#include "flutter/heap_test_support.h"
 
 namespace firebase_core_windows {
 namespace {
@@ -307,6 +310,100 @@ TEST(PigeonCodecTest, OneProcessWideCodec) {
   EXPECT_EQ(&PluginCodec(), &flutter::StandardMessageCodec::GetInstance(
                                 &PigeonInternalCodecSerializer::GetInstance()));
   EXPECT_NE(&PluginCodec(), &flutter::StandardMessageCodec::GetInstance());
+}
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+  Bytes bytes;
+  for (const Bytes& part : parts) bytes.insert(bytes.end(), part.begin(), part.end());
+  return bytes;
+}
+
+Bytes Repeat(const Bytes& unit, size_t times) {
+  Bytes bytes;
+  for (size_t i = 0; i < times; ++i) bytes.insert(bytes.end(), unit.begin(), unit.end());
+  return bytes;
+}
+
+// The size form of the standard codec, for counts of 65536 and more.
+Bytes LargeSize(uint32_t size) {
+  return {0xFF, static_cast<uint8_t>(size), static_cast<uint8_t>(size >> 8),
+          static_cast<uint8_t>(size >> 16), static_cast<uint8_t>(size >> 24)};
+}
+
+// A response named "" with the example options and no flag, whose extras map
+// is `extras` (the map's own bytes, tag included).
+Bytes ResponseWithExtras(const Bytes& extras) {
+  return Concat({Hex("82 0C 04 07 00"), Hex(kKaspHex), Hex("00"), extras});
+}
+
+// A map of 65536 distinct two-byte string keys to null: as many entries as
+// can be had from so few bytes.
+Bytes MapOfShortKeys() {
+  Bytes bytes = Concat({Hex("0D"), LargeSize(65536)});
+  for (uint32_t key = 0; key < 65536; ++key) {
+    const Bytes entry{0x07, 0x02, static_cast<uint8_t>(key), static_cast<uint8_t>(key >> 8), 0x00};
+    bytes.insert(bytes.end(), entry.begin(), entry.end());
+  }
+  return bytes;
+}
+
+// Records are built beside the lists they are read from: the peak heap of a
+// decode of n bytes, well-formed or not, stays within
+// 2 x sizeof(EncodableValue) x n + 1 MiB with the plugin's tags too.
+TEST(PigeonCodecTest, DecodingHeapIsBoundedByTheMessage) {
+  const Bytes million = Hex("0C FF 40 42 0F 00");  // a list declaring 1,000,000 elements
+  const Bytes nulls(1000000, 0);
+  // Each response's extras map holds the next response; the last one's holds
+  // a million nulls.
+  Bytes nested_responses = Concat({Hex("0D 01 00"), million, nulls});
+  for (int i = 0; i < 80; ++i) {
+    nested_responses = ResponseWithExtras(Concat({Hex("0D 01 00"), nested_responses}));
+  }
+  Bytes maps_of_short_keys = Hex("0D 08");
+  for (uint8_t i = 0; i < 8; ++i) {
+    maps_of_short_keys = Concat({maps_of_short_keys, Hex("07 02"), Bytes{i, 0}, MapOfShortKeys()});
+  }
+  const Bytes map_response = ResponseWithExtras(maps_of_short_keys);
+  // The list's count leaves one byte for each later element after what its
+  // first element, the response, needs: the response's extras fill them.
+  const Bytes list_then_map =
+      Concat({Hex("0C"), LargeSize(static_cast<uint32_t>(map_response.size() - 23)), map_response});
+  const struct {
+    const char* what;
+    Bytes bytes;
+    bool decodes;
+  } cases[] = {
+      {"nested lists behind a record tag", Concat({Hex("81"), Repeat(million, 255), nulls}), false},
+      {"a response whose extras hold a million nulls",
+       ResponseWithExtras(Concat({Hex("0D 01 00"), million, nulls})), true},
+      {"responses nested through their extras", nested_responses, true},
+      {"a list whose first response's extras fill its later slots", list_then_map, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const size_t bound = heap_test_support::DecodingHeapBound(c.bytes.size());
+    std::unique_ptr<EncodableValue> decoded;
+    bool out_of_memory = false;
+    size_t peak = 0;
+    testing::internal::CaptureStderr();
+    {
+      heap_test_support::HeapWatch watch(4 * bound);
+      try {
+        decoded = Decode(c.bytes);
+      } catch (const std::bad_alloc&) {
+        out_of_memory = true;
+      }
+      peak = watch.PeakBytes();
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(out_of_memory);
+    EXPECT_EQ(decoded != nullptr, c.decodes);
+    EXPECT_LE(peak, bound);
+    std::cout << c.what << ": " << c.bytes.size() << " bytes, peak heap " << peak
+              << " bytes (bound " << bound << ")\n";
+  }
 }
 
 }  // namespace

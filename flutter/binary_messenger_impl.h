@@ -43,7 +43,9 @@ class BinaryMessengerImpl : public BinaryMessenger {
   };
 
   // The engine's callback for every channel; `user_data` is the channel's
-  // HandlerEntry.
+  // HandlerEntry. Nothing the handler throws leaves it: the exception is
+  // reported on standard error and the message, unless answered already, gets
+  // an empty response.
   static void DispatchIncoming(FlutterDesktopMessengerRef messenger,
                                const FlutterDesktopMessage* message, void* user_data);
 

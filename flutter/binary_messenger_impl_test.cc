@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -313,6 +314,58 @@ TEST_F(BinaryMessengerImplTest, RefusedSendDropsTheReplyUncalled) {
 
   EXPECT_FALSE(called);
   EXPECT_EQ(alive.use_count(), 1);
+}
+
+// Nothing a handler throws unwinds into the engine: one line says what, and a
+// message the handler has not answered yet gets an empty response, so that
+// the Dart side does not wait for ever.
+TEST_F(BinaryMessengerImplTest, HandlerThatThrowsIsReportedAndItsMessageAnswered) {
+  const struct {
+    const char* name;
+    bool answers_first;
+    void (*fail)();
+    const char* line;
+  } cases[] = {
+      {"out of memory", false, [] { throw std::bad_alloc(); },
+       "Error: Exception in a platform message handler: std::bad_alloc\n"},
+      {"out of memory after answering", true, [] { throw std::bad_alloc(); },
+       "Error: Exception in a platform message handler: std::bad_alloc\n"},
+      {"not a std::exception", false, [] { throw 7; },
+       "Error: Exception in a platform message handler: unknown exception\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    stand_in::ResetDartSide();
+    messenger().SetHandler("throws", [&c](const uint8_t*, size_t, ByteReply reply) {
+      const uint8_t answer[] = {5};
+      if (c.answers_first) reply(answer, sizeof(answer));
+      c.fail();
+    });
+
+    std::shared_ptr<const stand_in::Response> response;
+    ::testing::internal::CaptureStderr();
+    EXPECT_NO_THROW(response = stand_in::DeliverMessage("throws", {1}));
+    std::string errors = ::testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(errors, c.line);
+    ASSERT_NE(response, nullptr);
+    EXPECT_TRUE(response->answered());
+    EXPECT_EQ(response->bytes(), c.answers_first ? Bytes{5} : Bytes{});
+    stand_in::Counters counters = stand_in::GetCounters();
+    EXPECT_EQ(counters.responses_sent, 1);
+    EXPECT_EQ(counters.messenger_add_refs, counters.messenger_releases);
+  }
+}
+
+// Nor does anything that the reply to a native send throws.
+TEST_F(BinaryMessengerImplTest, ReplyToASendThatThrowsIsReported) {
+  const uint8_t message[] = {1};
+  messenger().Send("ask", message, 1, [](const uint8_t*, size_t) { throw std::bad_alloc(); });
+
+  ::testing::internal::CaptureStderr();
+  EXPECT_NO_THROW(stand_in::PumpRunLoop());
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Error: Exception in the reply to a platform message: std::bad_alloc\n");
 }
 
 }  // namespace

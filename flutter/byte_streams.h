@@ -44,20 +44,24 @@ class ByteStreamReader {
   // Moves the position forward to the next multiple of `alignment`.
   virtual void ReadAlignment(uint8_t alignment) = 0;
   // How many bytes are left to read. The decoder uses it to refuse counts
-  // that the rest of the message cannot hold, before allocating for them.
-  // Readers that cannot tell keep this default, which bounds nothing.
+  // that the rest of the message cannot hold, before allocating for them,
+  // which is what bounds a decode's memory by the message's size. Readers
+  // that cannot tell keep this default, which bounds nothing.
   virtual size_t BytesRemaining() const { return kUnknownRemaining; }
 
   static constexpr size_t kUnknownRemaining = std::numeric_limits<size_t>::max();
 
  private:
-  // Per-decode state of StandardCodecSerializer (nesting depth, and whether
-  // an extension found the message undecodable), kept with the reader so that
-  // one shared, stateless serializer can track it; the codec reads the latter.
+  // Per-decode state of StandardCodecSerializer (nesting depth, the element
+  // slots that the lists being read have reserved and not begun to fill, and
+  // whether an extension found the message undecodable), kept with the reader
+  // so that one shared, stateless serializer can track it; the codec reads
+  // the last.
   friend class StandardCodecSerializer;
   friend class StandardMessageCodec;
   friend class ByteBufferStreamReader;
   friend ByteBufferStreamReader* internal::AsBufferReader(ByteStreamReader* stream);
+  uint64_t unfilled_slots_ = 0;
   int nesting_depth_ = 0;
   bool nesting_too_deep_ = false;
   bool undecodable_ = false;

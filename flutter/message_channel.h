@@ -13,7 +13,9 @@
 namespace flutter {
 
 // Answers one typed message. May be copied, kept and called later from any
-// thread; only the first answer through any copy is sent.
+// thread; only the first answer through any copy is sent. Never throws: an
+// answer that cannot be encoded (memory ran out) is reported on standard
+// error and sent as an empty response.
 using ValueReply = std::function<void(const EncodableValue& reply)>;
 
 // Handles one typed message. `message` lives until the handler returns; a
@@ -29,10 +31,11 @@ class MessageChannel {
                  const MessageCodec<EncodableValue>* codec);
 
   // Installs `handler` for this channel's messages (replacing any earlier
-  // one); an empty handler removes it. A message the codec cannot decode is
-  // reported on standard error and answered with an empty response. As with
-  // BinaryMessenger::SetHandler, a handler may replace or remove its own
-  // channel's handler while it runs. Platform thread only.
+  // one); an empty handler removes it. A message the codec cannot decode, or
+  // runs out of memory decoding, is reported on standard error and answered
+  // with an empty response. As with BinaryMessenger::SetHandler, a handler may
+  // replace or remove its own channel's handler while it runs. Platform thread
+  // only.
   void SetValueHandler(ValueHandler handler) const;
 
  private:

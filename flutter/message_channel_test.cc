@@ -4,11 +4,13 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "flutter/encodable_value.h"
 #include "flutter/engine_project.h"
 #include "flutter/flutter_engine.h"
+#include "flutter/heap_test_support.h"
 #include "flutter/standard_message_codec.h"
 #include "stand_in_engine/dart_side.h"
 
@@ -156,6 +158,58 @@ TEST_F(MessageChannelTest, EmptyHandlerUninstalls) {
   channel.SetValueHandler(nullptr);
 
   EXPECT_FALSE(stand_in::CallbackOn("gone").registered);
+}
+
+// Memory that runs out while a message is decoded never throws into the
+// engine's callback: the message is answered as an undecodable one.
+TEST_F(MessageChannelTest, OutOfMemoryWhileDecodingAnswersAsUndecodable) {
+  bool handled = false;
+  MessageChannel channel(engine_->messenger(), "large", &codec());
+  channel.SetValueHandler([&](const EncodableValue&, const ValueReply&) { handled = true; });
+  // A well-formed list of a million nulls, whose elements need 56 MB.
+  Bytes message = {0x0C, 0xFF, 0x40, 0x42, 0x0F, 0x00};
+  message.resize(message.size() + 1000000, 0x00);
+
+  std::shared_ptr<const stand_in::Response> response;
+  ::testing::internal::CaptureStderr();
+  {
+    heap_test_support::HeapWatch watch(16 << 20);
+    EXPECT_NO_THROW(response = stand_in::DeliverMessage("large", message));
+    EXPECT_TRUE(watch.LimitReached());
+  }
+  std::string errors = ::testing::internal::GetCapturedStderr();
+
+  EXPECT_FALSE(handled);
+  EXPECT_EQ(errors, "Unable to decode message on channel large\n");
+  ASSERT_NE(response, nullptr);
+  EXPECT_TRUE(response->answered());
+  EXPECT_TRUE(response->bytes().empty());
+}
+
+// An answer that cannot be encoded, here on a thread of the handler's own,
+// never throws out of the reply: the Dart side gets an empty response rather
+// than waiting for ever.
+TEST_F(MessageChannelTest, OutOfMemoryWhileEncodingAnAnswerSendsAnEmptyOne) {
+  ValueReply kept;
+  MessageChannel channel(engine_->messenger(), "answer", &codec());
+  channel.SetValueHandler([&](const EncodableValue&, const ValueReply& reply) { kept = reply; });
+  auto response = stand_in::DeliverMessage("answer", Encode(EncodableValue()));
+  ASSERT_TRUE(kept);
+  const EncodableValue answer(std::string(32 << 20, 'x'));
+
+  ::testing::internal::CaptureStderr();
+  {
+    heap_test_support::HeapWatch watch(8 << 20);
+    std::thread worker([&] { kept(answer); });
+    worker.join();
+    EXPECT_TRUE(watch.LimitReached());
+  }
+  std::string errors = ::testing::internal::GetCapturedStderr();
+
+  EXPECT_EQ(errors,
+            "Unable to encode reply message: std::bad_alloc; sent an empty response instead\n");
+  EXPECT_TRUE(response->answered());
+  EXPECT_TRUE(response->bytes().empty());
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ class MessageCodec {
   virtual ~MessageCodec() = default;
 
   // The message held in [bytes, bytes + size), or null when the codec cannot
-  // produce one. Never throws for malformed bytes.
+  // produce one. Never throws for malformed bytes; throws std::bad_alloc when
+  // memory runs out.
   std::unique_ptr<T> DecodeMessage(const uint8_t* bytes, size_t size) const {
     return DecodeMessageInternal(bytes, size);
   }

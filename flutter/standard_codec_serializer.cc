@@ -168,6 +168,19 @@ bool CountFits(ByteStreamReader* stream, size_t count, size_t item_size) {
   return remaining == ByteStreamReader::kUnknownRemaining || count <= remaining / item_size;
 }
 
+// Whether a list of `count` elements can still be complete, when `unfilled`
+// element slots that enclosing lists reserved come after it: in a complete
+// message each of them takes at least its tag byte, and they take disjoint
+// bytes. A list is reserved in full before its elements are read; this keeps
+// the slots reserved and not yet begun at any time within the bytes left,
+// where a bound per level alone would let every level of a nested message
+// reserve what the whole rest of it could fill.
+bool SlotsFit(ByteStreamReader* stream, size_t count, uint64_t unfilled) {
+  const size_t remaining = Remaining(stream);
+  return remaining == ByteStreamReader::kUnknownRemaining ||
+         (unfilled <= remaining && count <= remaining - unfilled);
+}
+
 bool NothingLeft(ByteStreamReader* stream) { return Remaining(stream) == 0; }
 
 // Typed arrays: the count, padding to the element size, then the elements as
@@ -380,7 +393,8 @@ EncodableValue StandardCodecSerializer::ReadValueOfType(uint8_t type,
     case kList: {
       const size_t count = ReadSizeFrom(stream);
       ValueList list;
-      if (!CountFits(stream, count, 1)) {  // an element takes at least its tag byte
+      const uint64_t enclosing = stream->unfilled_slots_;
+      if (!SlotsFit(stream, count, enclosing)) {
         internal::PrintInvalidRead();
         return EncodableValue(std::move(list));
       }
@@ -392,8 +406,10 @@ EncodableValue StandardCodecSerializer::ReadValueOfType(uint8_t type,
           internal::PrintInvalidRead();
           break;
         }
+        stream->unfilled_slots_ = enclosing + (count - 1 - i);
         list.push_back(ReadValue(stream));
       }
+      stream->unfilled_slots_ = enclosing;
       return EncodableValue(std::move(list));
     }
     case kMap: {

@@ -9,6 +9,20 @@
 // Serializers hold no state and may be used from any thread. Malformed input
 // never throws: each failure prints one line on standard error and decoding
 // carries on with a null, zero or empty value.
+//
+// Memory: counts are checked against the bytes left before anything is
+// allocated for them, and a list is reserved in full only when its count,
+// together with the element slots that the enclosing lists have reserved and
+// not yet begun to fill, fits in the bytes left (in a complete message each
+// slot takes at least one byte of its own). A count that cannot fit proves
+// the message incomplete and reads as an empty value, with the invalid-read
+// line. So a well-formed list is reserved exactly, and a decode never holds
+// more element slots than its message has bytes: decoding n bytes holds at
+// most 2 x sizeof(EncodableValue) x n + 1 MiB, with the codec's own readers
+// (a reader whose BytesRemaining cannot tell is trusted with every count).
+// An extension keeps to that bound when it builds each record from the
+// value it read by taking that value's contents over rather than copying
+// them.
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,6 @@
 #include "flutter/standard_message_codec.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -14,28 +13,8 @@
 #include <gtest/gtest.h>
 
 #include "flutter/byte_streams.h"
+#include "flutter/heap_test_support.h"
 #include "flutter/standard_codec_serializer.h"
-
-// The largest single allocation made since the last reset, so that a test can
-// show that a hostile count allocates nothing in proportion to it.
-namespace {
-std::atomic<size_t> largest_allocation{0};
-}  // namespace
-
-void* operator new(size_t size) {
-  size_t seen = largest_allocation.load(std::memory_order_relaxed);
-  while (size > seen && !largest_allocation.compare_exchange_weak(seen, size)) {
-  }
-  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
-  throw std::bad_alloc();
-}
-// The replaced operator new takes its blocks from malloc, so free matches;
-// the compiler cannot see that across the replacement.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, size_t) noexcept { std::free(block); }
-#pragma GCC diagnostic pop
 
 namespace flutter {
 
@@ -75,6 +54,7 @@ void PrintTo(const EncodableValue& value, std::ostream* out) {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using heap_test_support::DecodingHeapBound;
 
 const char kInvalidRead[] = "Invalid read in StandardCodecByteStreamReader\n";
 const char kTooDeep[] =
@@ -158,6 +138,10 @@ TEST(StandardCodecTest, EncodesAndDecodesTheWireFormat) {
       {"list", EncodableValue(ValueList{EncodableValue(true), EncodableValue(int32_t{7})}),
        Hex("0C 02 01 03 07 00 00 00")},
       {"empty list", EncodableValue(ValueList{}), Hex("0C 00")},
+      // The inner list takes every byte but one for each later element.
+      {"nested list as large as the bytes allow",
+       EncodableValue(ValueList{EncodableValue(ValueList(3)), EncodableValue(), EncodableValue()}),
+       Hex("0C 03 0C 03 00 00 00 00 00")},
       {"map", EncodableValue(ValueMap{{EncodableValue("a"), EncodableValue()}}), Hex("0D 01 07 01 61 00")},
       {"map in key order", EncodableValue(ValueMap{{EncodableValue("b"), EncodableValue(true)},
                                                    {EncodableValue("a"), EncodableValue(false)}}),
@@ -231,6 +215,11 @@ TEST(StandardCodecTest, DecodesOddAndMalformedMessages) {
       {"float array count", Hex("0E 02 00 00 01 00 00 00"), EncodableValue(std::vector<float>{}), kInvalidRead},
       {"int64 array count", Hex("0A 01 00 00 00 00 00 00 01"), EncodableValue(std::vector<int64_t>{}), kInvalidRead},
       {"double array count", Hex("0B FF FF FF FF FF"), EncodableValue(std::vector<double>{}), kInvalidRead},
+      // The enclosing list's later element needs a byte of its own: an inner
+      // count that leaves it none cannot be complete, and the outer list
+      // reads on after the refused count.
+      {"inner list count", Hex("0C 02 0C 02 00 00"),
+       EncodableValue(ValueList{EncodableValue(ValueList{}), EncodableValue()}), kInvalidRead},
   };
   for (const auto& c : cases) {
     const Decoded decoded = Decode(c.bytes);
@@ -246,16 +235,52 @@ TEST(StandardCodecTest, NullBytePointerDecodesToNullSilently) {
   EXPECT_EQ(decoded.errors, "");
 }
 
+// The peak heap of one decode, above what was held before it. Allocation
+// fails beyond `limit`, so that a decoder that reserves far more than the
+// message can fill fails the test (with std::bad_alloc) instead of taking the
+// machine's memory.
+struct Watched {
+  size_t peak = 0;
+  bool out_of_memory = false;
+  Decoded decoded;
+};
+
+Watched WatchDecode(const Bytes& bytes, size_t limit,
+                    const StandardMessageCodec& codec = Standard()) {
+  Watched watched;
+  std::unique_ptr<EncodableValue> value;
+  testing::internal::CaptureStderr();
+  {
+    heap_test_support::HeapWatch watch(limit);
+    try {
+      value = codec.DecodeMessage(bytes.data(), bytes.size());
+    } catch (const std::bad_alloc&) {
+      watched.out_of_memory = true;
+    }
+    watched.peak = watch.PeakBytes();
+  }
+  watched.decoded.errors = WithoutCarriageReturns(testing::internal::GetCapturedStderr());
+  if (value) watched.decoded.value = std::move(*value);
+  return watched;
+}
+
+size_t CountOf(const std::string& errors, const std::string& line) {
+  size_t count = 0;
+  for (size_t at = errors.find(line); at != std::string::npos; at = errors.find(line, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
 TEST(StandardCodecTest, HugeDeclaredCountsAllocateNothingInProportion) {
   const Bytes cases[] = {Hex("0C FF FF FF FF FF"), Hex("0D FF FF FF FF FF"), Hex("07 FF FF FF FF FF"),
                          Hex("08 FF FF FF FF FF"),  Hex("09 FF FF FF FF FF"), Hex("0A FF FF FF FF FF"),
                          Hex("0E FF FF FF FF FF 00 00 00 00")};
   for (const Bytes& bytes : cases) {
-    largest_allocation = 0;
-    const Decoded decoded = Decode(bytes);
-    EXPECT_LT(largest_allocation.load(), 4096u) << int{bytes[0]};
-    EXPECT_EQ(decoded.errors, kInvalidRead) << int{bytes[0]};
-    EXPECT_EQ(decoded.value.index(), Decode(Encode(decoded.value)).value.index());
+    const Watched watched = WatchDecode(bytes, DecodingHeapBound(bytes.size()));
+    EXPECT_LT(watched.peak, 4096u) << int{bytes[0]};
+    EXPECT_EQ(watched.decoded.errors, kInvalidRead) << int{bytes[0]};
+    EXPECT_EQ(watched.decoded.value.index(), Decode(Encode(watched.decoded.value)).value.index());
   }
   EXPECT_EQ(Decode(Hex("0C FF FF FF FF FF")).value, EncodableValue(ValueList{}));
 }
@@ -571,6 +596,61 @@ TEST(StandardCodecTest, NestingDepthHoldsThroughExtensionsWellInsideTheStack) {
   }
   // A record every second level (its list is the other), from the top down.
   EXPECT_EQ(records, StandardCodecSerializer::kMaxNestingDepth / 2 + 1);
+}
+
+// Each level's count fits in the bytes left, but the levels add up: the
+// slots that enclosing lists reserved and have not filled yet need bytes of
+// their own, so a list may only reserve what is left beyond them. A message
+// of n bytes, well-formed or not, never holds more than
+// 2 x sizeof(EncodableValue) x n + 1 MiB while it is decoded.
+TEST(StandardCodecTest, DecodingHeapIsBoundedByTheMessageAcrossNestingLevels) {
+  const Bytes million = Hex("0C FF 40 42 0F 00");  // a list declaring 1,000,000 elements
+  const Bytes nulls(size_t{1} << 20, 0);
+  // Every list below the first is refused: an invalid read and an empty list,
+  // after which the list around it reads on.
+  const struct {
+    const char* what;
+    Bytes bytes;
+    size_t refused;
+  } cases[] = {
+      {"256 nested lists", Concat(Repeat(million, 256), nulls), 255},
+      {"lists behind map entries", Concat(Repeat(Concat(Hex("0D 01 00"), million), 128), nulls),
+       127},
+      {"lists behind map keys", Concat(Repeat(Concat(Hex("0D 01"), million), 128), nulls), 127},
+      {"lists behind extension records", Concat(Repeat(Concat(Hex("82"), million), 128), nulls),
+       127},
+  };
+  const StandardMessageCodec& codec = StandardMessageCodec::GetInstance(&Records());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const size_t bound = DecodingHeapBound(c.bytes.size());
+    const Watched watched = WatchDecode(c.bytes, 4 * bound, codec);
+    EXPECT_FALSE(watched.out_of_memory);
+    EXPECT_LE(watched.peak, bound);
+    EXPECT_EQ(CountOf(watched.decoded.errors, kInvalidRead), c.refused);
+    if (const auto* list = std::get_if<ValueList>(&watched.decoded.value)) {
+      ASSERT_EQ(list->size(), 1000000u);
+      EXPECT_EQ((*list)[0], EncodableValue(ValueList{}));
+      EXPECT_EQ((*list)[c.refused - 1], EncodableValue(ValueList{}));
+      EXPECT_TRUE((*list)[c.refused].IsNull());
+    }
+    std::cout << c.what << ": " << c.bytes.size() << " bytes, peak heap " << watched.peak
+              << " bytes\n";
+  }
+}
+
+// A well-formed list is reserved exactly, in one allocation: its peak is its
+// elements and little more (growing by doubling would take up to twice as
+// much, and copy every element on the way).
+TEST(StandardCodecTest, WellFormedListIsReservedExactly) {
+  const Bytes bytes = Concat(Hex("0C FF 40 42 0F 00"), Bytes(1000000, 0));
+  const Watched watched = WatchDecode(bytes, 4 * DecodingHeapBound(bytes.size()));
+  ASSERT_FALSE(watched.out_of_memory);
+  EXPECT_EQ(watched.decoded.errors, "");
+  EXPECT_EQ(std::get<ValueList>(watched.decoded.value).size(), 1000000u);
+  EXPECT_GE(watched.peak, sizeof(EncodableValue) * 1000000);
+  EXPECT_LE(watched.peak, sizeof(EncodableValue) * 1000000 + 4096);
+  EXPECT_LE(watched.peak, DecodingHeapBound(bytes.size()));
 }
 
 }  // namespace

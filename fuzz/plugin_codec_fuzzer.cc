@@ -1,6 +1,8 @@
 // The core plugin's codec on arbitrary bytes, where tags 129 and 130 may
 // appear anywhere a value may. A message either decodes to a value or, when a
 // record tag announces contents that make no record, to nothing; never more.
+// Decoding stays within its heap bound (bounded_decode.h), records built
+// beside their lists included.
 // A decoded value survives a round trip: its encoding decodes again to a
 // value with the same contents.
 //
@@ -24,6 +26,7 @@
 #include "firebase_core/core_initialize_response.h"
 #include "firebase_core/pigeon_codec.h"
 #include "flutter/encodable_value.h"
+#include "fuzz/bounded_decode.h"
 #include "fuzz/fuzz_check.h"
 
 namespace {
@@ -143,7 +146,7 @@ int CompareContents(const EncodableValue& a, const EncodableValue& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const flutter::StandardMessageCodec& codec = firebase_core_windows::PluginCodec();
-  std::unique_ptr<EncodableValue> first = codec.DecodeMessage(data, size);
+  std::unique_ptr<EncodableValue> first = DecodeWithinHeapBound(codec, data, size);
   if (first == nullptr) return 0;  // a record tag with contents that make no record
 
   const std::unique_ptr<std::vector<uint8_t>> encoded = codec.EncodeMessage(*first);

@@ -1,8 +1,8 @@
-// The standard codec on arbitrary bytes: decoding never fails, and a decoded
-// value survives a round trip. Re-encoding the value and decoding the bytes
-// again must give a value that orders as equivalent to the first (neither is
-// less than the other), and encoding that second value must reproduce the
-// same bytes.
+// The standard codec on arbitrary bytes: decoding never fails, stays within
+// its heap bound (bounded_decode.h), and a decoded value survives a round trip.
+// Re-encoding the value and decoding the bytes again must give a value that
+// orders as equivalent to the first (neither is less than the other), and
+// encoding that second value must reproduce the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -10,13 +10,14 @@
 
 #include "flutter/encodable_value.h"
 #include "flutter/standard_message_codec.h"
+#include "fuzz/bounded_decode.h"
 #include "fuzz/fuzz_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const flutter::StandardMessageCodec& codec = flutter::StandardMessageCodec::GetInstance();
   // libFuzzer hands an empty input as a non-null pointer, which must decode as
   // zero bytes (one invalid-read line, null), not as the null-pointer message.
-  std::unique_ptr<flutter::EncodableValue> first = codec.DecodeMessage(data, size);
+  std::unique_ptr<flutter::EncodableValue> first = DecodeWithinHeapBound(codec, data, size);
   FUZZ_CHECK(first != nullptr, "the standard codec always yields a value");
 
   const std::unique_ptr<std::vector<uint8_t>> encoded = codec.EncodeMessage(*first);
