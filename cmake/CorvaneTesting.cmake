@@ -12,13 +12,15 @@ add_custom_target(concurrency_tests)
 
 # corvane_test(NAME name SOURCES a_test.cc ... LIBS lib ... [LABELS l ...])
 # One test executable, registered as one CTest test (run through Wine in the
-# Windows build by CMAKE_CROSSCOMPILING_EMULATOR). Label "concurrency" marks
-# tests that the ThreadSanitizer build runs.
+# Windows build by CMAKE_CROSSCOMPILING_EMULATOR), linked with GoogleTest and
+# the shared test support (testing/). Label "concurrency" marks tests that the
+# ThreadSanitizer build runs.
 function(corvane_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   corvane_defaults(${T_NAME})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} corvane_test_support GTest::gmock
+                        GTest::gtest_main)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 120)
   if(CMAKE_CROSSCOMPILING)

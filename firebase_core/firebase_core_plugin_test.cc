@@ -15,6 +15,7 @@
 #include "firebase_core/channel_test_support.h"
 #include "firebase_core/firebase_core_plugin_c_api.h"
 #include "firebase_core/plugin_test_support.h"
+#include "testing/temp_working_directory.h"
 
 namespace firebase_core_windows {
 namespace {
@@ -25,12 +26,9 @@ using flutter::ValueList;
 using flutter::ValueMap;
 using ::testing::HasSubstr;
 
-class FirebaseCorePluginTest : public TemporaryWorkingDirectoryTest {
+class FirebaseCorePluginTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    TemporaryWorkingDirectoryTest::SetUp();
-    FirebaseCorePluginCApiRegisterWithRegistrar(engine_.registrar());
-  }
+  void SetUp() override { FirebaseCorePluginCApiRegisterWithRegistrar(engine_.registrar()); }
 
   std::optional<ChannelReply> InitializeApp(const std::string& name,
                                             const CoreFirebaseOptions& options) {
@@ -63,6 +61,9 @@ class FirebaseCorePluginTest : public TemporaryWorkingDirectoryTest {
     return std::nullopt;
   }
 
+  // A working directory of the test's own, where the configuration file is
+  // looked for; it outlives the engine and the plugin.
+  corvane_testing::TempWorkingDirectory directory_;
   StandInEngine engine_;
 };
 
@@ -207,7 +208,7 @@ TEST_F(FirebaseCorePluginTest, OptionsFromResourceReadsTheConfigurationFile) {
 }
 
 TEST_F(FirebaseCorePluginTest, OptionsFromResourceWithoutConfigurationFileIsAnError) {
-  std::ofstream(directory_ / "virore-services-desktop.json") << "{ not json";
+  corvane_testing::TempWorkingDirectory::WriteFile("virore-services-desktop.json", "{ not json");
   std::optional<ChannelReply> reply =
       Deliver(FirebaseCoreHostApi::kOptionsFromResourceChannel, EncodableValue());
   ASSERT_TRUE(reply && reply->value);

@@ -1,14 +1,9 @@
-// Test support for the plugin: a fresh temporary working directory per test
-// (where the configuration file is looked for), and a configuration file.
+// Test support for the plugin: a configuration file, written into the test's
+// working directory (where the app core looks for it).
 #ifndef FIREBASE_CORE_PLUGIN_TEST_SUPPORT_H_
 #define FIREBASE_CORE_PLUGIN_TEST_SUPPORT_H_
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-#include <random>
-#include <string>
+#include "testing/temp_working_directory.h"
 
 namespace firebase_core_windows {
 
@@ -31,33 +26,10 @@ inline const char kConfigurationJson[] = R"({
   "configuration_version": "1"
 })";
 
-// Runs each test in a new empty directory under the system's temporary
-// folder and goes back afterwards.
-class TemporaryWorkingDirectoryTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    previous_ = std::filesystem::current_path();
-    std::random_device random;
-    directory_ = std::filesystem::temp_directory_path() /
-                 ("corvane-plugin-test-" + std::to_string(random()) + std::to_string(random()));
-    std::filesystem::create_directories(directory_);
-    std::filesystem::current_path(directory_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::remove_all(directory_, ignored);
-  }
-
-  void WriteConfigurationFile(const char* name = "virore-services-desktop.json") {
-    std::ofstream(directory_ / name) << kConfigurationJson;
-  }
-
-  std::filesystem::path directory_;
-
- private:
-  std::filesystem::path previous_;
-};
+// Writes kConfigurationJson to the file `name` in the working directory.
+inline void WriteConfigurationFile(const char* name = "virore-services-desktop.json") {
+  corvane_testing::TempWorkingDirectory::WriteFile(name, kConfigurationJson);
+}
 
 }  // namespace firebase_core_windows
 

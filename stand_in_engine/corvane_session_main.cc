@@ -17,7 +17,7 @@
 #include "flutter/engine_project.h"
 #include "flutter/flutter_view_controller.h"
 #include "stand_in_engine/dart_side.h"
-#include "stand_in_engine/wide_text.h"
+#include "unicode/utf_conversion.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
                                       : std::filesystem::u8path(session_file).parent_path().u8string();
   if (data_folder.empty()) data_folder = ".";
 
-  EngineProject project(stand_in::Utf8ToWide(data_folder));
+  EngineProject project(unicode::Utf8ToWide(data_folder));
   project.set_dart_entrypoint_arguments({"--session=" + session_file});
   flutter::FlutterViewController controller(kWindowWidth, kWindowHeight, project);
   if (controller.view() == nullptr) return 1;

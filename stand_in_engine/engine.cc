@@ -10,7 +10,7 @@
 #include "stand_in_engine/platform.h"
 #include "stand_in_engine/run_loop.h"
 #include "stand_in_engine/session_player.h"
-#include "stand_in_engine/wide_text.h"
+#include "unicode/utf_conversion.h"
 
 FlutterDesktopEngine::FlutterDesktopEngine() : messenger(stand_in::NewMessenger()) {
   texture_registrar.engine = this;
@@ -104,7 +104,7 @@ bool HasApplicationFiles(const EngineProperties& properties, std::string* missin
     bool present = item.folder ? std::filesystem::is_directory(file, error)
                                : std::filesystem::is_regular_file(file, error);
     if (!present) {
-      *missing = std::string("no ") + item.what + " at " + WideToUtf8(file.wstring());
+      *missing = std::string("no ") + item.what + " at " + unicode::WideToUtf8(file.wstring());
       return false;
     }
   }

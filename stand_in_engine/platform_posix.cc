@@ -8,7 +8,7 @@
 
 #include "stand_in_engine/platform.h"
 #include "stand_in_engine/run_loop.h"
-#include "stand_in_engine/wide_text.h"
+#include "unicode/utf_conversion.h"
 
 extern char** environ;
 
@@ -55,7 +55,7 @@ bool StartProcess(const std::string& command_line, long long* process_id, std::s
 }
 
 std::filesystem::path ApplicationFile(const std::wstring& path) {
-  return std::filesystem::u8path(WideToUtf8(path));
+  return std::filesystem::u8path(unicode::WideToUtf8(path));
 }
 
 UINT MonitorDpi(HMONITOR) { return 96; }

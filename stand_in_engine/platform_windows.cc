@@ -10,7 +10,7 @@
 
 #include "stand_in_engine/platform.h"
 #include "stand_in_engine/run_loop.h"
-#include "stand_in_engine/wide_text.h"
+#include "unicode/utf_conversion.h"
 
 namespace stand_in {
 namespace {
@@ -178,7 +178,7 @@ void DestroyViewWindow(HWND view) {
 
 void ShowViewStatus(HWND view, const std::string& status) {
   if (!IsWindow(view)) return;
-  if (std::wstring* text = StatusOf(view)) *text = Utf8ToWide(status);
+  if (std::wstring* text = StatusOf(view)) *text = unicode::Utf8ToWide(status);
   InvalidateRect(view, nullptr, TRUE);
 }
 
@@ -195,7 +195,7 @@ bool CloseHostWindow(HWND view, int exit_code) {
 }
 
 bool StartProcess(const std::string& command_line, long long* process_id, std::string* error) {
-  std::wstring line = Utf8ToWide(command_line);
+  std::wstring line = unicode::Utf8ToWide(command_line);
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   PROCESS_INFORMATION process{};

@@ -11,6 +11,7 @@
 
 #include "flutter/standard_codec_serializer.h"
 #include "stand_in_engine/dart_side_serializer.h"
+#include "unicode/utf_conversion.h"
 
 namespace stand_in {
 namespace {
@@ -35,22 +36,10 @@ std::string PrintFloat(Float number) {
   return printed;
 }
 
-// Length of the well-formed UTF-8 sequence at text[i] (no overlong forms, no
-// surrogates, at most U+10FFFF), or 0.
-size_t Utf8SequenceLength(const std::string& text, size_t i) {
-  auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-  unsigned char lead = byte(i);
-  size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC2 ? 2 : 0;
-  if (lead > 0xF4 || length == 0 || i + length > text.size()) return 0;
-  for (size_t k = 1; k < length; ++k) {
-    if ((byte(i + k) & 0xC0) != 0x80) return 0;
-  }
-  unsigned char second = byte(i + 1);
-  if (lead == 0xE0 && second < 0xA0) return 0;  // overlong
-  if (lead == 0xED && second >= 0xA0) return 0;  // surrogate
-  if (lead == 0xF0 && second < 0x90) return 0;  // overlong
-  if (lead == 0xF4 && second >= 0x90) return 0;  // above U+10FFFF
-  return length;
+void AppendByteEscape(unsigned char byte, std::string* out) {
+  char escape[5];
+  std::snprintf(escape, sizeof(escape), "\\x%02x", byte);
+  *out += escape;
 }
 
 std::string PrintString(const std::string& text) {
@@ -68,14 +57,21 @@ std::string PrintString(const std::string& text) {
       printed += "\\t";
     } else if (c >= 0x20 && c < 0x7F) {
       printed += static_cast<char>(c);
-    } else if (size_t length = c >= 0x80 ? Utf8SequenceLength(text, i) : 0) {
-      printed.append(text, i, length);
-      i += length;
+    } else if (c >= 0x80) {
+      // A well-formed sequence stands for itself; the bytes of an ill-formed
+      // one are escaped one by one.
+      const unicode::Utf8Sequence sequence = unicode::DecodeUtf8(std::string_view(text).substr(i));
+      if (sequence.well_formed) {
+        printed.append(text, i, sequence.length);
+      } else {
+        for (size_t k = 0; k < sequence.length; ++k) {
+          AppendByteEscape(static_cast<unsigned char>(text[i + k]), &printed);
+        }
+      }
+      i += sequence.length;
       continue;
     } else {
-      char escape[5];
-      std::snprintf(escape, sizeof(escape), "\\x%02x", c);
-      printed += escape;
+      AppendByteEscape(c, &printed);
     }
     ++i;
   }
@@ -458,24 +454,6 @@ class Parser {
     return number;
   }
 
-  static void AppendUtf8(uint32_t code_point, std::string* out) {
-    if (code_point < 0x80) {
-      *out += static_cast<char>(code_point);
-    } else if (code_point < 0x800) {
-      *out += static_cast<char>(0xC0 | (code_point >> 6));
-      *out += static_cast<char>(0x80 | (code_point & 0x3F));
-    } else if (code_point < 0x10000) {
-      *out += static_cast<char>(0xE0 | (code_point >> 12));
-      *out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-      *out += static_cast<char>(0x80 | (code_point & 0x3F));
-    } else {
-      *out += static_cast<char>(0xF0 | (code_point >> 18));
-      *out += static_cast<char>(0x80 | ((code_point >> 12) & 0x3F));
-      *out += static_cast<char>(0x80 | ((code_point >> 6) & 0x3F));
-      *out += static_cast<char>(0x80 | (code_point & 0x3F));
-    }
-  }
-
   std::string ParseString() {
     size_t start = position_;
     ++position_;  // opening quote
@@ -510,7 +488,7 @@ class Parser {
           if ((code_point >= 0xD800 && code_point <= 0xDFFF) || code_point > 0x10FFFF) {
             FailAt(escape_start, "not a Unicode scalar value; write raw bytes as \\xHH");
           }
-          AppendUtf8(code_point, &text);
+          unicode::AppendUtf8(code_point, &text);
           break;
         }
         default:

@@ -5,10 +5,12 @@
 
 #include "firebase/app/app.h"
 #include "firebase/app/app_registry.h"
-#include "firebase/app/temp_working_directory.h"
+#include "testing/temp_working_directory.h"
 
 namespace firebase {
 namespace {
+
+using corvane_testing::TempWorkingDirectory;
 
 TEST(AppFreshProcessTest, NothingExistsUntilTheFirstSuccessfulCreation) {
   TempWorkingDirectory directory;  // holds no configuration file

@@ -10,13 +10,15 @@
 
 #include "firebase/app/app_registry.h"
 #include "firebase/app/logger.h"
-#include "firebase/app/temp_working_directory.h"
+#include "testing/temp_working_directory.h"
 
 // Apps are process-wide and never destroyed, so every test uses names of its
 // own. What needs a fresh process lives in app_fresh_process_test.cc.
 
 namespace firebase {
 namespace {
+
+using corvane_testing::TempWorkingDirectory;
 
 AppOptions CompleteOptions(const std::string& tag) {
   AppOptions options;

@@ -6,11 +6,13 @@
 #include <vector>
 
 #include "firebase/app/app_options.h"
-#include "firebase/app/temp_working_directory.h"
 #include "flatbuffers/util.h"
+#include "testing/temp_working_directory.h"
 
 namespace firebase {
 namespace {
+
+using corvane_testing::TempWorkingDirectory;
 
 // A complete configuration as the cloud console writes it, with keys the
 // schema does not name (oauth_client details, other_platform_oauth_client).

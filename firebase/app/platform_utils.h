@@ -21,12 +21,15 @@ namespace firebase {
 std::string AppDataDir(const char* app_name, std::string* error = nullptr);
 
 // UTF-8 to native. Returns "" for empty input or when conversion fails.
-// Malformed input is replaced by U+FFFD.
+// Ill-formed input is replaced by U+FFFD, never refused: on POSIX one for each
+// maximal ill-formed subpart (unicode/utf_conversion.h), on Windows as the
+// system's code-page conversion does.
 std::wstring Utf8ToNative(const std::string& utf8);
 
 // Native to UTF-8 for `count` characters at `chars`. Returns "" for a count
 // of 0 (leaving *error untouched) or on failure (then setting *error when
-// given). Unpaired surrogates are replaced by U+FFFD.
+// given). Unpaired surrogates, and on POSIX every unit that is not a Unicode
+// scalar value, are replaced by U+FFFD.
 std::string NativeToUtf8(const wchar_t* chars, std::size_t count,
                          std::string* error = nullptr);
 inline std::string NativeToUtf8(const std::wstring& native,

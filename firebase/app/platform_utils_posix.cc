@@ -1,9 +1,7 @@
 // POSIX side of the data-folder and text utilities. The data folder follows
-// the XDG base-directory rule; conversions give the results of the Windows
-// code-page conversion without flags: malformed UTF-8 (overlong forms,
-// surrogates, values past U+10FFFF, truncated sequences) becomes one U+FFFD
-// per maximal ill-formed subsequence, and code units that are not Unicode
-// scalar values become U+FFFD in UTF-8.
+// the XDG base-directory rule; the conversions are the shared ones between
+// UTF-8 and UTF-32 wide text (unicode/utf_conversion.h), whose replacement
+// rule is that of the Windows side's code-page conversion without flags.
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -11,14 +9,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "firebase/app/platform_utils.h"
 #include "firebase/app/platform_utils_internal.h"
+#include "unicode/utf_conversion.h"
 
 namespace firebase {
 namespace {
-
-constexpr wchar_t kReplacement = 0xFFFD;
 
 bool IsDirectory(const std::string& path) {
   struct stat info;
@@ -37,8 +35,6 @@ std::string CreateWithParents(const std::string& path) {
     if (slash == std::string::npos) return "";
   }
 }
-
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 }  // namespace
 
@@ -86,57 +82,7 @@ bool CreateDirectoryIfMissing(const std::wstring& path, std::string* error) {
 
 }  // namespace internal
 
-std::wstring Utf8ToNative(const std::string& utf8) {
-  std::wstring native;
-  native.reserve(utf8.size());
-  const std::size_t size = utf8.size();
-  std::size_t i = 0;
-  while (i < size) {
-    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
-    if (lead < 0x80) {
-      native += static_cast<wchar_t>(lead);
-      ++i;
-      continue;
-    }
-    // Length of the sequence and the allowed range of its second byte; the
-    // narrowed ranges exclude overlong forms, surrogates and values past
-    // U+10FFFF.
-    int length = 0;
-    unsigned char low = 0x80, high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    } else {
-      native += kReplacement;
-      ++i;
-      continue;
-    }
-    char32_t code = lead & (0xFF >> (length + 1));
-    std::size_t next = i + 1;
-    bool complete = true;
-    for (int k = 1; k < length; ++k, ++next) {
-      const unsigned char byte =
-          next < size ? static_cast<unsigned char>(utf8[next]) : 0;
-      const bool valid = next < size &&
-                         (k == 1 ? byte >= low && byte <= high : IsContinuation(byte));
-      if (!valid) {
-        complete = false;
-        break;
-      }
-      code = (code << 6) | (byte & 0x3F);
-    }
-    native += complete ? static_cast<wchar_t>(code) : kReplacement;
-    i = next;
-  }
-  return native;
-}
+std::wstring Utf8ToNative(const std::string& utf8) { return unicode::Utf8ToWide(utf8); }
 
 std::string NativeToUtf8(const wchar_t* chars, std::size_t count, std::string* error) {
   if (count == 0) return "";
@@ -144,28 +90,7 @@ std::string NativeToUtf8(const wchar_t* chars, std::size_t count, std::string* e
     if (error) *error = "NativeToUtf8 failed with code " + std::to_string(EINVAL);
     return "";
   }
-  std::string utf8;
-  utf8.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    char32_t code = static_cast<char32_t>(chars[i]);
-    if ((code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) code = kReplacement;
-    if (code < 0x80) {
-      utf8 += static_cast<char>(code);
-    } else if (code < 0x800) {
-      utf8 += static_cast<char>(0xC0 | (code >> 6));
-      utf8 += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      utf8 += static_cast<char>(0xE0 | (code >> 12));
-      utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      utf8 += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      utf8 += static_cast<char>(0xF0 | (code >> 18));
-      utf8 += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      utf8 += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      utf8 += static_cast<char>(0x80 | (code & 0x3F));
-    }
-  }
-  return utf8;
+  return unicode::WideToUtf8(std::wstring_view(chars, count));
 }
 
 }  // namespace firebase

@@ -142,8 +142,22 @@ TEST(TextConversionTest, MalformedInputBecomesReplacementCharacters) {
   for (const auto& c : cases) {
     EXPECT_EQ(Utf8ToNative(c.utf8), c.native) << testing::PrintToString(c.utf8);
   }
-  const wchar_t lone_surrogate[] = {L'x', static_cast<wchar_t>(0xD800), L'y'};
-  EXPECT_EQ(NativeToUtf8(lone_surrogate, 3), "x\xEF\xBF\xBDy");
+  // Unpaired surrogates: the same text from both sides (UTF-16 on Windows,
+  // where a pair would be one character; UTF-32 elsewhere).
+  const struct {
+    std::wstring native;
+    std::string utf8;
+  } surrogates[] = {
+      {{L'x', static_cast<wchar_t>(0xD800), L'y'}, "x\xEF\xBF\xBDy"},
+      {{L'x', static_cast<wchar_t>(0xD800)}, "x\xEF\xBF\xBD"},
+      {{static_cast<wchar_t>(0xDC00), L'y'}, "\xEF\xBF\xBDy"},
+      {{static_cast<wchar_t>(0xDC00), static_cast<wchar_t>(0xD800)}, "\xEF\xBF\xBD\xEF\xBF\xBD"},
+  };
+  for (const auto& c : surrogates) {
+    std::string error = "untouched";
+    EXPECT_EQ(NativeToUtf8(c.native, &error), c.utf8);
+    EXPECT_EQ(error, "untouched");
+  }
 }
 
 }  // namespace
