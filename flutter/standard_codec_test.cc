@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/no_destructor.h"
 #include "flutter/byte_streams.h"
 #include "flutter/standard_codec_serializer.h"
 
@@ -468,7 +469,7 @@ class RecordSerializer : public StandardCodecSerializer {
 };
 
 const RecordSerializer& Records() {
-  static const RecordSerializer* const serializer = new RecordSerializer();
+  static const base::NoDestructor<RecordSerializer> serializer;
   return *serializer;
 }
 
