@@ -9,6 +9,7 @@
 
 #include "base/no_destructor.h"
 #include "firebase/app/heartbeat_storage.h"
+#include "firebase/app/shared_file.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/scratch_folder.h"
 
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > static_cast<size_t>(HeartbeatStorage::kMaxFileSize)) return -1;
+  if (size > static_cast<size_t>(firebase::kMaxWholeFileSize)) return -1;
   {
     std::ofstream file(Storage().path(), std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
