@@ -4,8 +4,9 @@
 // For tests: a file that reads short. The size the system gives for it is
 // larger than what reading it yields, as for a file that shrinks between
 // being sized and being read. On Linux a sysfs attribute is such a file (its
-// size is a page, its content a few bytes). The path is empty where there is
-// no such file (on Windows); a test that needs one then skips.
+// size is a page, its content a few bytes); under Wine the same file shows
+// through the drive that maps the Linux root. Where there is none (on
+// Windows itself) the path is empty, and a test that needs one skips.
 
 #include <cstdint>
 #include <filesystem>
