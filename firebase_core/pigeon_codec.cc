@@ -6,6 +6,7 @@
 #include <utility>
 #include <variant>
 
+#include "base/no_destructor.h"
 #include "firebase_core/core_firebase_options.h"
 #include "firebase_core/core_initialize_response.h"
 #include "firebase_core/failure_text.h"
@@ -34,7 +35,7 @@ std::optional<flutter::EncodableValue> DecodeRecord(const char* record_name,
 const PigeonInternalCodecSerializer& PigeonInternalCodecSerializer::GetInstance() {
   // Never destroyed: the standard codec's table keeps this address for the
   // whole process, and code that runs during exit may still encode.
-  static const PigeonInternalCodecSerializer* const instance = new PigeonInternalCodecSerializer();
+  static const base::NoDestructor<PigeonInternalCodecSerializer> instance;
   return *instance;
 }
 

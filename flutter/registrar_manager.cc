@@ -5,8 +5,8 @@
 namespace flutter {
 
 RegistrarManager* RegistrarManager::GetInstance() {
-  static RegistrarManager* const instance = new RegistrarManager();
-  return instance;
+  static base::NoDestructor<RegistrarManager> instance;
+  return instance.get();
 }
 
 PluginRegistrarWindows* RegistrarManager::GetWindowsRegistrar(

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 
+#include "base/no_destructor.h"
 #include "flutter/flutter_windows.h"
 #include "flutter/plugin_registrar_windows.h"
 
@@ -30,6 +31,8 @@ class RegistrarManager {
   static void ForgetRegistrar(FlutterDesktopPluginRegistrarRef registrar);
 
  private:
+  friend class base::NoDestructor<RegistrarManager>;  // holds the one instance
+
   RegistrarManager() = default;
   ~RegistrarManager() = default;
 

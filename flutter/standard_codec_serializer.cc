@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/no_destructor.h"
+
 namespace flutter {
 
 // Numbers travel little-endian and are copied as they lie in memory.
@@ -297,7 +299,7 @@ EncodableValue ReadString(ByteStreamReader* stream) {
 }  // namespace
 
 const StandardCodecSerializer& StandardCodecSerializer::GetInstance() {
-  static const StandardCodecSerializer* const instance = new StandardCodecSerializer();
+  static const base::NoDestructor<StandardCodecSerializer> instance;
   return *instance;
 }
 

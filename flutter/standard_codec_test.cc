@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/no_destructor.h"
 #include "flutter/byte_streams.h"
 #include "flutter/heap_test_support.h"
 #include "flutter/standard_codec_serializer.h"
@@ -493,7 +494,7 @@ class RecordSerializer : public StandardCodecSerializer {
 };
 
 const RecordSerializer& Records() {
-  static const RecordSerializer* const serializer = new RecordSerializer();
+  static const base::NoDestructor<RecordSerializer> serializer;
   return *serializer;
 }
 

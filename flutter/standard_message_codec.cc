@@ -4,6 +4,8 @@
 #include <mutex>
 #include <utility>
 
+#include "base/no_destructor.h"
+
 namespace flutter {
 
 namespace {
@@ -22,7 +24,7 @@ const StandardMessageCodec& StandardMessageCodec::GetInstance(
     std::mutex mutex;
     std::map<const StandardCodecSerializer*, const StandardMessageCodec*> codecs;
   };
-  static Table* const table = new Table();
+  static base::NoDestructor<Table> table;
   std::lock_guard<std::mutex> lock(table->mutex);
   const StandardMessageCodec*& codec = table->codecs[serializer];
   if (codec == nullptr) codec = new StandardMessageCodec(serializer);

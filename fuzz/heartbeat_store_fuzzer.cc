@@ -6,9 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
-#include <memory>
 
+#include "base/no_destructor.h"
 #include "firebase/app/heartbeat_storage.h"
+#include "firebase/app/shared_file.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/scratch_folder.h"
 
@@ -17,31 +18,34 @@ namespace {
 using firebase::heartbeat::HeartbeatStorage;
 using firebase::heartbeat::StoredHeartbeats;
 
-HeartbeatStorage* storage = nullptr;
+// The one store, made by LLVMFuzzerInitialize once the scratch data folder
+// exists. Messages go to the process-wide log.
+HeartbeatStorage& Storage() {
+  static base::NoDestructor<HeartbeatStorage> storage("com.example.fuzz.store", nullptr);
+  return *storage;
+}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   MakeScratchFolder("corvane-heartbeat-fuzz");
-  // Messages go to the process-wide log. Kept for the whole process.
-  storage = new HeartbeatStorage("com.example.fuzz.store", nullptr);
-  FUZZ_CHECK(!storage->path().empty(), "the scratch data folder gives the store a path");
+  FUZZ_CHECK(!Storage().path().empty(), "the scratch data folder gives the store a path");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > static_cast<size_t>(HeartbeatStorage::kMaxFileSize)) return -1;
+  if (size > static_cast<size_t>(firebase::kMaxWholeFileSize)) return -1;
   {
-    std::ofstream file(storage->path(), std::ios::binary | std::ios::trunc);
+    std::ofstream file(Storage().path(), std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     FUZZ_CHECK(file.good(), "the fuzz input is written as the store file");
   }
   StoredHeartbeats read;
-  FUZZ_CHECK(storage->ReadHeartbeats(read), "a store of at most the size limit is read");
+  FUZZ_CHECK(Storage().ReadHeartbeats(read), "a store of at most the size limit is read");
 
-  FUZZ_CHECK(storage->WriteHeartbeats(read), "the record read is written back");
+  FUZZ_CHECK(Storage().WriteHeartbeats(read), "the record read is written back");
   StoredHeartbeats reread;
-  FUZZ_CHECK(storage->ReadHeartbeats(reread), "the written store is read");
+  FUZZ_CHECK(Storage().ReadHeartbeats(reread), "the written store is read");
   FUZZ_CHECK(reread == read, "the written store reads back as the record that was written");
   return 0;
 }

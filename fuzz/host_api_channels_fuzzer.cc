@@ -49,6 +49,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/no_destructor.h"
 #include "firebase/app/app.h"
 #include "firebase_core/core_firebase_options.h"
 #include "firebase_core/firebase_app_host_api.h"
@@ -300,10 +301,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   // registered plugin's in the registrar's messenger.
   registrar_messenger =
       flutter::RegistrarManager::GetInstance()->GetWindowsRegistrar(registrar)->GetMessenger();
-  static auto* plugin = new firebase_core_windows::FirebaseCorePlugin;  // for the whole process
+  static base::NoDestructor<firebase_core_windows::FirebaseCorePlugin> plugin;
   HandlerCollector collector;
-  FirebaseCoreHostApi::SetUpChannels(&collector, plugin);
-  FirebaseAppHostApi::SetUpChannels(&collector, plugin);
+  FirebaseCoreHostApi::SetUpChannels(&collector, plugin.get());
+  FirebaseAppHostApi::SetUpChannels(&collector, plugin.get());
   for (size_t channel = 0; channel < kChannelCount; ++channel) {
     channels[channel].plugin_handler = collector.handlers.at(kChannels[channel].name);
     Install(channel);

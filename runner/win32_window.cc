@@ -2,6 +2,7 @@
 
 #include <dwmapi.h>
 
+#include "base/no_destructor.h"
 #include "flutter/flutter_windows.h"
 
 namespace {
@@ -27,7 +28,7 @@ int active_window_count = 0;
 class WindowClassRegistrar {
  public:
   static WindowClassRegistrar& Instance() {
-    static WindowClassRegistrar* instance = new WindowClassRegistrar();
+    static base::NoDestructor<WindowClassRegistrar> instance;
     return *instance;
   }
 
@@ -57,6 +58,8 @@ class WindowClassRegistrar {
   }
 
  private:
+  friend class base::NoDestructor<WindowClassRegistrar>;  // holds the one instance
+
   WindowClassRegistrar() = default;
   bool registered_ = false;
 };

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "base/no_destructor.h"
 #include "stand_in_engine/engine_state.h"
 #include "stand_in_engine/platform.h"
 #include "stand_in_engine/run_loop.h"
@@ -20,14 +21,14 @@ struct CounterStore {
 // Process-lifetime singletons: replies on other threads may count while the
 // process ends.
 CounterStore& Store() {
-  static CounterStore* store = new CounterStore;
+  static base::NoDestructor<CounterStore> store;
   return *store;
 }
 
 }  // namespace
 
 std::vector<std::shared_ptr<FlutterDesktopEngine>>& LiveEngines() {
-  static auto* engines = new std::vector<std::shared_ptr<FlutterDesktopEngine>>;
+  static base::NoDestructor<std::vector<std::shared_ptr<FlutterDesktopEngine>>> engines;
   return *engines;
 }
 
@@ -37,7 +38,7 @@ FlutterDesktopEngine* CurrentEngine() {
 }
 
 DartSideSettings& Settings() {
-  static auto* settings = new DartSideSettings;
+  static base::NoDestructor<DartSideSettings> settings;
   return *settings;
 }
 

@@ -2,10 +2,12 @@
 
 #include <cstdio>
 
+#include "base/no_destructor.h"
+
 namespace stand_in {
 
 const DartSideSerializer& DartSideSerializer::GetInstance() {
-  static const DartSideSerializer* instance = new DartSideSerializer;
+  static const base::NoDestructor<DartSideSerializer> instance;
   return *instance;
 }
 

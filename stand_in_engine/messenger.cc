@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "base/no_destructor.h"
 #include "stand_in_engine/engine_state.h"
 #include "stand_in_engine/run_loop.h"
 
@@ -19,7 +20,7 @@ struct MessengerRegistry {
   std::set<const FlutterDesktopMessenger*> live;
 };
 MessengerRegistry& Registry() {
-  static MessengerRegistry* registry = new MessengerRegistry;
+  static base::NoDestructor<MessengerRegistry> registry;
   return *registry;
 }
 

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <utility>
 
+#include "base/no_destructor.h"
 #include "stand_in_engine/platform.h"
 
 namespace stand_in {
@@ -26,7 +27,7 @@ struct TaskQueue {
 // Process-lifetime singleton: tasks may be posted from other threads while
 // the process ends, so it is never destroyed.
 TaskQueue& Queue() {
-  static TaskQueue* queue = new TaskQueue;
+  static base::NoDestructor<TaskQueue> queue;
   return *queue;
 }
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include "base/no_destructor.h"
 #include "firebase/app/app.h"
 #include "firebase/app/library_registry.h"
 #include "firebase/app/log.h"
@@ -18,16 +19,16 @@ using AppTable = std::map<std::string, std::unique_ptr<internal::AppEntry>>;
 // first app is added.
 AppTable* g_app_table GUARDED_BY(internal::AppRegistryLock()) = nullptr;
 App* g_default_app GUARDED_BY(internal::AppRegistryLock()) = nullptr;
-LibraryRegistry* g_library_registry GUARDED_BY(internal::AppRegistryLock()) = nullptr;
 
 // Makes the registry lock during static initialisation, before main runs.
 Mutex& g_registry_lock_at_startup = internal::AppRegistryLock();
 
-// The registry is not synchronised itself: use the reference only while the
-// lock is held.
+// The process-wide library registry, made by the first operation that needs
+// it, while that holds the lock, and never destroyed. The registry is not
+// synchronised itself: use the reference only while the lock is held.
 LibraryRegistry& GetLibraryRegistry() REQUIRES(internal::AppRegistryLock()) {
-  if (!g_library_registry) g_library_registry = new LibraryRegistry;
-  return *g_library_registry;
+  static base::NoDestructor<LibraryRegistry> registry;
+  return *registry;
 }
 
 struct CommonLibrary {
@@ -53,7 +54,7 @@ AppEntry::AppEntry() : logger(&GetSystemLogger(), LogLevel::Verbose) {}
 
 Mutex& AppRegistryLock() {
   // Function-local so that it exists whichever static initialiser asks first.
-  static Mutex* const lock = new Mutex(MutexMode::Recursive);
+  static base::NoDestructor<Mutex> lock(MutexMode::Recursive);
   return *lock;
 }
 

@@ -1,9 +1,7 @@
 #include "firebase/app/config_file.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <vector>
 
 #include "firebase/app/log.h"
 #include "firebase/app/shared_file.h"
@@ -210,20 +208,11 @@ bool ParseJsonConfig(const char* json_text, AppOptions& options) {
 }
 
 bool ReadJsonConfigFile(const std::string& utf8_path, AppOptions& options) {
-  SharedFile file = OpenSharedFile(utf8_path, SharedFileMode::kRead);
-  if (!file) return false;
-  if (std::fseek(file.get(), 0, SEEK_END) != 0) return false;
-  const long size = std::ftell(file.get());
-  if (size < 0 || size > kMaxConfigFileSize) return false;
-  if (std::fseek(file.get(), 0, SEEK_SET) != 0) return false;
-
-  std::vector<char> text(static_cast<size_t>(size) + 1);
-  if (std::fread(text.data(), 1, static_cast<size_t>(size), file.get()) !=
-      static_cast<size_t>(size)) {
-    return false;
-  }
-  text[static_cast<size_t>(size)] = '\0';
-  return ParseJsonConfig(text.data(), options);
+  std::string text;
+  // Only the whole file is parsed: one that shrank while it was read is
+  // refused like one that cannot be read.
+  if (ReadWholeSharedFile(utf8_path, text) != WholeFileRead::kRead) return false;
+  return ParseJsonConfig(text.c_str(), options);
 }
 
 bool LoadDefaultOptions(AppOptions& options) {

@@ -21,9 +21,6 @@ inline constexpr const char* kDefaultConfigFileNames[] = {
     "virore-services.json",
 };
 
-// A configuration file larger than this many bytes is rejected.
-inline constexpr long kMaxConfigFileSize = 512000;
-
 // Parses the NUL-terminated JSON text and sets the fields of `options` that
 // the text provides; the others keep their values. The project fields come
 // from "project_info", the client fields from the first "client" entry that
@@ -40,11 +37,11 @@ inline constexpr long kMaxConfigFileSize = 512000;
 // configuration, which may hold secrets.
 bool ParseJsonConfig(const char* json_text, AppOptions& options);
 
-// Reads the whole file at `utf8_path` (at most kMaxConfigFileSize bytes,
-// opened with sharing allowed to other readers and writers) and parses it
-// with ParseJsonConfig into `options`. False when the file cannot be opened
-// or read, is too large, or does not parse. Logs nothing itself beyond what
-// ParseJsonConfig logs.
+// Reads the whole file at `utf8_path` (at most kMaxWholeFileSize bytes,
+// opened with sharing allowed to other readers and writers; shared_file.h)
+// and parses it with ParseJsonConfig into `options`. False when the file
+// cannot be opened or read whole, is too large, or does not parse. Logs
+// nothing itself beyond what ParseJsonConfig logs.
 bool ReadJsonConfigFile(const std::string& utf8_path, AppOptions& options);
 
 // Loads the first default configuration file that reads and parses

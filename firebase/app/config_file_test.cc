@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "firebase/app/app_options.h"
+#include "firebase/app/file_that_reads_short.h"
+#include "firebase/app/shared_file.h"
 #include "flatbuffers/util.h"
 #include "testing/temp_working_directory.h"
 
@@ -373,8 +375,8 @@ TEST_F(ConfigFileTest, ReadsFilesUpToTheSizeLimit) {
     bool expected;
   };
   const Case cases[] = {
-      {"exactly the limit", PaddedConfig(kMaxConfigFileSize), true},
-      {"one byte over", PaddedConfig(kMaxConfigFileSize + 1), false},
+      {"exactly the limit", PaddedConfig(kMaxWholeFileSize), true},
+      {"one byte over", PaddedConfig(kMaxWholeFileSize + 1), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -392,6 +394,15 @@ TEST_F(ConfigFileTest, MissingFileIsFalseWithoutMessage) {
   LogCapture log;
   EXPECT_FALSE(ReadJsonConfigFile("absent.json", options));
   EXPECT_EQ(log.Stop(), "");
+}
+
+TEST_F(ConfigFileTest, FileThatReadsShortIsRefusedWithoutMessage) {
+  const std::string path = FileThatReadsShort();
+  if (path.empty()) GTEST_SKIP() << "no file here reads short";
+  AppOptions options;
+  LogCapture log;
+  EXPECT_FALSE(ReadJsonConfigFile(path, options));
+  EXPECT_EQ(log.Stop(), "") << "refused before parsing, not parsed in part";
 }
 
 TEST_F(ConfigFileTest, EmptyFileIsAParseFailure) {
@@ -431,7 +442,7 @@ TEST_F(ConfigFileTest, DefaultSearchOrder) {
   };
   const std::string desktop = ConfigWithAppId("from-desktop");
   const std::string services = ConfigWithAppId("from-services");
-  const std::string oversized = PaddedConfig(kMaxConfigFileSize + 1);
+  const std::string oversized = PaddedConfig(kMaxWholeFileSize + 1);
   const Case cases[] = {
       {"desktop file first", desktop.c_str(), services.c_str(), true, "from-desktop"},
       {"only the services file", nullptr, services.c_str(), true, "from-services"},

@@ -11,6 +11,7 @@
 #include "firebase/app/heartbeat_storage.h"
 #include "firebase/app/heartbeat_test_support.h"
 #include "firebase/app/heartbeat_write_blockers.h"
+#include "firebase/app/shared_file.h"
 #include "gmock/gmock.h"
 #include "gtest/gtest.h"
 
@@ -157,7 +158,7 @@ TEST_F(HeartbeatControllerTest, OnlyTheFirstUserAgentOfTheDayIsRecorded) {
 }
 
 TEST_F(HeartbeatControllerTest, UnreadableStoreIsLeftAlone) {
-  const std::string oversized(HeartbeatStorage::kMaxFileSize + 1, '\0');
+  const std::string oversized(kMaxWholeFileSize + 1, '\0');
   WriteWholeFile(store_->path(), oversized);
   HeartbeatController controller = MakeController();
   Peer::LogHeartbeatStep(controller);

@@ -69,10 +69,11 @@ std::vector<std::uint8_t> BuildBuffer(const StoredHeartbeats& record) {
 }
 
 // A buffer that fails verification (damaged, foreign, empty) is an empty store.
-StoredHeartbeats ParseBuffer(const std::vector<std::uint8_t>& bytes) {
+StoredHeartbeats ParseBuffer(const std::string& bytes) {
   StoredHeartbeats record;
   if (bytes.empty()) return record;
-  flatbuffers::Verifier verifier(bytes.data(), bytes.size());
+  flatbuffers::Verifier verifier(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                 bytes.size());
   if (!VerifyHeartbeatStoreRootBuffer(verifier)) return record;
   const HeartbeatStoreRoot* root = GetHeartbeatStoreRoot(bytes.data());
   if (root->last_logged_date() != nullptr) {
@@ -131,28 +132,21 @@ HeartbeatStorage::HeartbeatStorage(const std::string& app_key, LoggerBase* logge
 }
 
 bool HeartbeatStorage::ReadHeartbeats(StoredHeartbeats& out) const {
-  SharedFile file = OpenSharedFile(path_, SharedFileMode::kRead);
-  if (!file) {
-    LogError("Unable to open '%s' for reading.", path_);
-    return false;
+  std::string bytes;
+  switch (ReadWholeSharedFile(path_, bytes)) {
+    case WholeFileRead::kCannotOpen:
+      LogError("Unable to open '%s' for reading.", path_);
+      return false;
+    case WholeFileRead::kSizeUnknown:
+      LogError("Failed to determine size of '%s'.", path_);
+      return false;
+    case WholeFileRead::kTooLarge:
+      LogError("'%s' is too large to read.", path_);
+      return false;
+    case WholeFileRead::kShortRead:  // a file that shrank meanwhile is judged by what was read
+    case WholeFileRead::kRead:
+      break;
   }
-  const long size =
-      std::fseek(file.get(), 0, SEEK_END) == 0 ? std::ftell(file.get()) : -1L;
-  if (size < 0) {
-    LogError("Failed to determine size of '%s'.", path_);
-    return false;
-  }
-  if (size > kMaxFileSize) {
-    LogError("'%s' is too large to read.", path_);
-    return false;
-  }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  if (std::fseek(file.get(), 0, SEEK_SET) != 0) {
-    LogError("Failed to determine size of '%s'.", path_);
-    return false;
-  }
-  // A file that shrank meanwhile is judged by what could be read.
-  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file.get()));
   out = ParseBuffer(bytes);
   return true;
 }

@@ -31,9 +31,6 @@ struct StoredHeartbeats {
 
 class HeartbeatStorage {
  public:
-  // Files larger than this are refused on reading.
-  static constexpr long kMaxFileSize = 512000;
-
   // Finds the file's path for `app_key` (the app's package name, ".", and the
   // app name) and creates the file empty if it does not exist. Never fails:
   // problems are logged and every later operation fails. `logger` is not
@@ -42,8 +39,9 @@ class HeartbeatStorage {
   HeartbeatStorage(const std::string& app_key, LoggerBase* logger);
 
   // Reads the store into `out`. Returns false when the file cannot be opened,
-  // sized or is too large; returns true otherwise, with `out` empty when the
-  // content is not a valid store (a damaged or foreign file).
+  // sized or is larger than kMaxWholeFileSize (shared_file.h); returns true
+  // otherwise, with `out` empty when the content is not a valid store (a
+  // damaged or foreign file).
   bool ReadHeartbeats(StoredHeartbeats& out) const;
 
   // Replaces the store by `record`. The new content is written to a file of

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "firebase/app/file_that_reads_short.h"
 #include "firebase/app/heartbeat_store_generated.h"
 #include "firebase/app/heartbeat_test_support.h"
 #include "gmock/gmock.h"
@@ -197,6 +198,20 @@ TEST_F(HeartbeatStorageTest, DamagedContentReadsEmptyAndIsReplacedByTheNextWrite
   StoredHeartbeats read;
   ASSERT_TRUE(storage.ReadHeartbeats(read));
   EXPECT_EQ(read, TwoAgents());
+}
+
+TEST_F(HeartbeatStorageTest, AStoreThatReadsShortIsJudgedByWhatCouldBeRead) {
+  const std::string short_file = FileThatReadsShort();
+  if (short_file.empty()) GTEST_SKIP() << "no file here reads short";
+  HeartbeatStorage storage = MakeStorage(UniqueAppKey("short"));
+  fs::remove(fs::u8path(storage.path()));
+  std::error_code error;
+  fs::create_symlink(short_file, fs::u8path(storage.path()), error);
+  if (error) GTEST_SKIP() << "no link to " << short_file << ": " << error.message();
+  StoredHeartbeats read = TwoAgents();
+  EXPECT_TRUE(storage.ReadHeartbeats(read));
+  EXPECT_EQ(read, StoredHeartbeats{});  // the few bytes read are no store
+  EXPECT_THAT(logger_.TakeMessages(), IsEmpty());
 }
 
 TEST_F(HeartbeatStorageTest, EntriesOfOneUserAgentMergeInFileOrder) {

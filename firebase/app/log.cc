@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/no_destructor.h"
 #include "firebase/app/debugger_output.h"
 #include "firebase/app/mutex.h"
 #include "firebase/app/thread_annotations.h"
@@ -41,17 +42,17 @@ char* MessageBuffer() REQUIRES(LogLock()) { return g_message_buffer; }
 char* TextBuffer() REQUIRES(PlatformOutputLock()) { return g_text_buffer; }
 char* LineBuffer() REQUIRES(PlatformOutputLock()) { return g_line_buffer; }
 
-// Both locks are process-lifetime objects: heap-allocated on first use, never
-// destroyed, so a thread logging while the process exits still finds them.
-// The function-local statics make first use from any thread or any static
-// initialiser safe.
+// Both locks are process-lifetime objects (base/no_destructor.h): made on
+// first use, never destroyed, so a thread logging while the process exits
+// still finds them. The function-local statics make first use from any
+// thread or any static initialiser safe.
 Mutex& LogLock() {
-  static Mutex* const lock = new Mutex(MutexMode::Recursive);
+  static base::NoDestructor<Mutex> lock(MutexMode::Recursive);
   return *lock;
 }
 
 Mutex& PlatformOutputLock() {
-  static Mutex* const lock = new Mutex(MutexMode::Recursive);
+  static base::NoDestructor<Mutex> lock(MutexMode::Recursive);
   return *lock;
 }
 

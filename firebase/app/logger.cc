@@ -1,5 +1,7 @@
 #include "firebase/app/logger.h"
 
+#include "base/no_destructor.h"
+
 namespace firebase {
 namespace {
 // Created during static initialisation (see GetSystemLogger).
@@ -25,7 +27,7 @@ void SystemLogger::EmitMessageV(LogLevel level, const char* format, va_list args
 }
 
 SystemLogger& GetSystemLogger() {
-  static SystemLogger* const logger = new SystemLogger;
+  static base::NoDestructor<SystemLogger> logger;
   return *logger;
 }
 
