@@ -39,6 +39,10 @@ class RecordingFile {
 // The current time in UTC as "YYYY-MM-DDTHH:MM:SSZ".
 std::string UtcTimestamp();
 
+// For tests: sets the environment variable `name` to `value` (UTF-8) where
+// TakeEnvironmentVariable reads it. Returns false on failure.
+bool TEST_SetEnvironmentVariable(const char* name, const std::string& value);
+
 }  // namespace internal
 }  // namespace flutter
 

@@ -69,6 +69,10 @@ std::unique_ptr<RecordingFile> RecordingFile::CreateNew(const std::string& path,
   return std::make_unique<PosixRecordingFile>(descriptor);
 }
 
+bool TEST_SetEnvironmentVariable(const char* name, const std::string& value) {
+  return setenv(name, value.c_str(), 1) == 0;
+}
+
 std::string UtcTimestamp() {
   std::time_t now = std::time(nullptr);
   std::tm utc{};

@@ -146,6 +146,11 @@ std::unique_ptr<RecordingFile> RecordingFile::CreateNew(const std::string& path,
   return std::make_unique<WindowsRecordingFile>(file);
 }
 
+bool TEST_SetEnvironmentVariable(const char* name, const std::string& value) {
+  return _wputenv_s(ToWide(name).c_str(), ToWide(value).c_str()) == 0 &&
+         SetEnvironmentVariableW(ToWide(name).c_str(), ToWide(value).c_str());
+}
+
 std::string UtcTimestamp() {
   std::time_t now = std::time(nullptr);
   std::tm utc{};
