@@ -196,11 +196,10 @@ bool RecordsInto(const std::string& session_file) {
 }
 
 void PrintSummary(const SessionReport& report) {
-  std::string summary = "check: " + std::to_string(report.replies_compared) +
-                        " replies compared, " + std::to_string(report.replies_differed) +
-                        " differed, " + std::to_string(report.replies_missing) + " did not come; " +
-                        std::to_string(report.sends_unrecorded) +
-                        " messages had no recorded reply";
+  std::string summary = "check: compared " + std::to_string(report.replies_compared) +
+                        ", differed " + std::to_string(report.replies_differed) + ", no reply " +
+                        std::to_string(report.replies_missing) + ", without a recorded reply " +
+                        std::to_string(report.sends_unrecorded);
   if (report.replies_compared == 0) summary += "; nothing was checked";
   PrintError(summary);
 }
