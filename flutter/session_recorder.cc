@@ -69,10 +69,11 @@ SessionRecorder::~SessionRecorder() = default;
 
 uint64_t SessionRecorder::RecordMessage(const std::string& channel, const uint8_t* bytes,
                                         size_t size) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (state_ == State::kNotStarted && !StartLocked()) return 0;
-  if (state_ != State::kRecording) return 0;
+  // Nothing may leave: the caller is the engine's callback.
   try {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (state_ == State::kNotStarted && !StartLocked()) return 0;
+    if (state_ != State::kRecording) return 0;
     if (!recording::ChannelFitsSendStep(channel)) {
       WriteLocked(recording::CommentEntry(
           "a message on a channel whose name has a blank or a line break is left out here"));
@@ -89,45 +90,47 @@ uint64_t SessionRecorder::RecordMessage(const std::string& channel, const uint8_
     messages_numbered_.store(number, std::memory_order_relaxed);
     return number;
   } catch (const std::exception& failure) {
-    EndLocked(std::string("cannot record a message: ") + failure.what());
+    End(std::string("cannot record a message: ") + failure.what());
     return 0;
   }
 }
 
 void SessionRecorder::RecordReply(uint64_t number, uint64_t numbered, const uint8_t* bytes,
                                   size_t size) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (state_ != State::kRecording) return;
   try {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (state_ != State::kRecording) return;
     WriteLocked(recording::ReplyEntry(number, numbered, bytes, size));
   } catch (const std::exception& failure) {
-    EndLocked(std::string("cannot record a reply: ") + failure.what());
+    End(std::string("cannot record a reply: ") + failure.what());
   }
 }
 
 bool SessionRecorder::StartLocked() {
-  state_ = State::kEnded;  // until the file is there
   const std::filesystem::path path = std::filesystem::u8path(path_);
+  std::string why;
   switch (WhatIsAt(path)) {
     case Existing::kNothing:
       break;
     case Existing::kRecording: {
       std::error_code error;
       if (!std::filesystem::remove(path, error)) {
-        Warn("cannot replace the earlier recording " + path_ + " (" + error.message() +
-             "); nothing is recorded");
-        return false;
+        why = "cannot replace the earlier recording " + path_ + " (" + error.message() + ")";
       }
       break;
     }
     case Existing::kSomethingElse:
-      Warn(path_ + " is there and is not a recording; it is left alone and nothing is recorded");
-      return false;
+      why = path_ + " is there and is not a recording; it is left alone";
+      break;
   }
-  std::string error;
-  file_ = internal::RecordingFile::CreateNew(path_, &error);
-  if (file_ == nullptr) {
-    Warn("cannot create " + path_ + " (" + error + "); nothing is recorded");
+  if (why.empty()) {
+    std::string error;
+    file_ = internal::RecordingFile::CreateNew(path_, &error);
+    if (file_ == nullptr) why = "cannot create " + path_ + " (" + error + ")";
+  }
+  if (!why.empty()) {
+    state_ = State::kEnded;
+    Warn(why + " and nothing is recorded");
     return false;
   }
   state_ = State::kRecording;
@@ -142,9 +145,19 @@ bool SessionRecorder::WriteLocked(const std::string& entry) {
 }
 
 void SessionRecorder::EndLocked(const std::string& why) {
+  if (state_ == State::kEnded) return;  // said already
   state_ = State::kEnded;
   file_.reset();
   Warn(why + "; the recording ends here and holds what came before");
+}
+
+void SessionRecorder::End(const std::string& why) noexcept {
+  try {
+    std::lock_guard<std::mutex> lock(mutex_);
+    EndLocked(why);
+  } catch (const std::exception&) {
+    // Out of memory or locks: nothing more can be said.
+  }
 }
 
 SessionRecorder* ProcessSessionRecorder() {

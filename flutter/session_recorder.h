@@ -67,7 +67,9 @@ class SessionRecorder {
   // Writes one whole entry; a failed write ends the recording with one
   // warning. Callers hold mutex_.
   bool WriteLocked(const std::string& entry);
+  // Ends the recording with one warning (none when it has ended already).
   void EndLocked(const std::string& why);
+  void End(const std::string& why) noexcept;
 
   const std::string path_;
   std::mutex mutex_;
