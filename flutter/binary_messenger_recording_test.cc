@@ -96,6 +96,7 @@ TEST(BinaryMessengerRecordingTest, RepliesFromOtherThreadsPairWithTheirMessages)
   second.join();
   engine.reset();
   internal::TEST_SetProcessSessionRecorder(nullptr);
+  recorder.reset();  // closes the file
 
   std::ifstream file(path, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
