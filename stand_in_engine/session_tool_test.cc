@@ -202,6 +202,22 @@ TEST_F(SessionToolTest, ABadRecordingLineFailsACheckBeforeAnythingIsSent) {
   EXPECT_EQ(echo_messages_, 1);
 }
 
+// A recording cut short plays the messages before the cut, saying what it
+// dropped.
+TEST_F(SessionToolTest, ACutOffRecordingPlaysWhatCameBeforeWithAWarning) {
+  const std::string file = WriteSession(
+      "cut.session", std::string(kHeader) + "# message 1\nsend test.echo hex:0c0100\n# message 2\nsend test.ec");
+  ToolRun run = Run({file});
+  EXPECT_EQ(run.exit_code, 0) << run.errors;
+  EXPECT_EQ(echo_messages_, 1);
+  EXPECT_THAT(run.errors, HasSubstr("dart session " + file +
+                                    ": line 5: the last line has no line break, as a recording "
+                                    "cut short leaves it; dropped\n"));
+  EXPECT_THAT(run.errors, HasSubstr("dart session " + file +
+                                    ": line 4: the label of message 2 ends the file without its "
+                                    "send; dropped\n"));
+}
+
 TEST_F(SessionToolTest, NoWaitsSkipsTheWaitSteps) {
   const std::string file =
       WriteSession("waits.session", "wait 30000\nsend test.echo hex:0c0100\nwait 30000\n");
