@@ -230,9 +230,10 @@ std::vector<uint8_t> InitializeAppRequest(const std::string& app_name) {
 // before the next request, or it would stand in either side's time at random.
 void InitializeAppRecording(benchmark::State& state) {
   Engine();
-  CompareRecording(state, FirebaseCoreHostApi::kInitializeAppChannel,
-                   [](int64_t n) { return InitializeAppRequest("recorded-app-" + std::to_string(n)); },
-                   std::chrono::milliseconds(10));
+  CompareRecording(
+      state, FirebaseCoreHostApi::kInitializeAppChannel,
+      [](int64_t n) { return InitializeAppRequest("recorded-app-" + std::to_string(n)); },
+      std::chrono::milliseconds(10));
 }
 
 // The recorder alone, writing the entries of one initializeApp request and

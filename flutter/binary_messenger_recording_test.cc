@@ -46,8 +46,8 @@ TEST(BinaryMessengerRecordingTest, RepliesFromOtherThreadsPairWithTheirMessages)
   std::random_device random_device;
   const unsigned seed = random_device();
   SCOPED_TRACE("seed " + std::to_string(seed));
-  const fs::path path =
-      fs::temp_directory_path() / ("corvane-recording-threads-" + std::to_string(seed) + ".recording");
+  const fs::path path = fs::temp_directory_path() /
+                        ("corvane-recording-threads-" + std::to_string(seed) + ".recording");
   fs::remove(path);
 
   stand_in::ResetDartSide();
@@ -55,11 +55,12 @@ TEST(BinaryMessengerRecordingTest, RepliesFromOtherThreadsPairWithTheirMessages)
   internal::TEST_SetProcessSessionRecorder(recorder);
   auto engine = std::make_unique<FlutterEngine>(EngineProject(L"data"));
   PendingReplies pending;
-  engine->messenger()->SetHandler("work", [&pending](const uint8_t* message, size_t, ByteReply reply) {
-    std::lock_guard<std::mutex> lock(pending.mutex);
-    pending.replies.emplace_back(message[0], std::move(reply));
-    pending.changed.notify_all();
-  });
+  engine->messenger()->SetHandler("work",
+                                  [&pending](const uint8_t* message, size_t, ByteReply reply) {
+                                    std::lock_guard<std::mutex> lock(pending.mutex);
+                                    pending.replies.emplace_back(message[0], std::move(reply));
+                                    pending.changed.notify_all();
+                                  });
 
   // Two workers answer whatever is pending, in a random order, while more
   // messages arrive; each answer names its message.
@@ -104,7 +105,8 @@ TEST(BinaryMessengerRecordingTest, RepliesFromOtherThreadsPairWithTheirMessages)
   fs::remove(path);
   stand_in::SessionScript script;
   std::string error;
-  ASSERT_TRUE(stand_in::ParseSessionScript(text, &script, &error, stand_in::RecordingLines::kChecked))
+  ASSERT_TRUE(
+      stand_in::ParseSessionScript(text, &script, &error, stand_in::RecordingLines::kChecked))
       << error;
   EXPECT_TRUE(script.warnings.empty());
   ASSERT_EQ(script.steps.size(), static_cast<size_t>(kMessages));

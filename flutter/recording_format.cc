@@ -30,7 +30,8 @@ bool ReadNumber(std::string_view text, size_t* position, uint64_t* number) {
   size_t length = end - *position;
   if (length == 0 || length > kLongestNumber || text[*position] == '0') return false;
   uint64_t value = 0;
-  for (size_t i = *position; i < end; ++i) value = value * 10 + static_cast<uint64_t>(text[i] - '0');
+  for (size_t i = *position; i < end; ++i)
+    value = value * 10 + static_cast<uint64_t>(text[i] - '0');
   *number = value;
   *position = end;
   return true;
@@ -59,9 +60,7 @@ std::string HeaderLine(std::string_view version, std::string_view date) {
   return line;
 }
 
-bool IsHeaderLine(std::string_view first_line) {
-  return BeginsWithWord(first_line, kHeader);
-}
+bool IsHeaderLine(std::string_view first_line) { return BeginsWithWord(first_line, kHeader); }
 
 std::string HexText(const uint8_t* bytes, size_t size) {
   static const char kDigits[] = "0123456789abcdef";
@@ -78,7 +77,9 @@ bool DecodeHex(std::string_view text, std::vector<uint8_t>* bytes, size_t* error
   for (size_t i = 0; i < text.size(); ++i) {
     if (HexDigit(text[i]) < 0) return Malformed(i, "expected a hex digit", error_at, error);
   }
-  if (text.size() % 2 != 0) return Malformed(text.size(), "odd number of hex digits", error_at, error);
+  if (text.size() % 2 != 0) {
+    return Malformed(text.size(), "odd number of hex digits", error_at, error);
+  }
   bytes->clear();
   bytes->reserve(text.size() / 2);
   for (size_t i = 0; i < text.size(); i += 2) {
@@ -162,7 +163,9 @@ bool ReadComment(std::string_view line, RecordingComment* comment, size_t* error
     return Malformed(position, "expected a message number from 1", error_at, error);
   }
   if (label) {
-    if (position != end) return Malformed(position, "nothing may follow the message number", error_at, error);
+    if (position != end) {
+      return Malformed(position, "nothing may follow the message number", error_at, error);
+    }
     comment->kind = RecordingComment::Kind::kLabel;
     comment->number = number;
     return true;
@@ -197,7 +200,9 @@ bool ReadComment(std::string_view line, RecordingComment* comment, size_t* error
       return Malformed(after_at, "'after M' needs M greater than the reply's message number",
                        error_at, error);
     }
-    if (position != end) return Malformed(position, "nothing may follow 'after M'", error_at, error);
+    if (position != end) {
+      return Malformed(position, "nothing may follow 'after M'", error_at, error);
+    }
   }
   comment->kind = RecordingComment::Kind::kReply;
   comment->number = number;

@@ -77,7 +77,9 @@ std::string UtcTimestamp() {
   std::time_t now = std::time(nullptr);
   std::tm utc{};
   char text[32] = "";
-  if (gmtime_r(&now, &utc) != nullptr) std::strftime(text, sizeof(text), "%Y-%m-%dT%H:%M:%SZ", &utc);
+  if (gmtime_r(&now, &utc) != nullptr) {
+    std::strftime(text, sizeof(text), "%Y-%m-%dT%H:%M:%SZ", &utc);
+  }
   return text;
 }
 

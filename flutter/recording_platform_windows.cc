@@ -41,9 +41,7 @@ std::string ToUtf8(const std::wstring& wide) {
   return text;
 }
 
-std::string SystemMessage(DWORD code) {
-  return "Windows error " + std::to_string(code);
-}
+std::string SystemMessage(DWORD code) { return "Windows error " + std::to_string(code); }
 
 // "D:P(A;;FA;;;<the user's SID>)": full access for the current user, nothing
 // inherited from the folder, nobody else.
@@ -84,7 +82,9 @@ class WindowsRecordingFile : public RecordingFile {
         // A partial entry would make the file's last lines no step at all.
         LARGE_INTEGER length;
         length.QuadPart = length_;
-        if (written > 0 && SetFilePointerEx(file_, length, nullptr, FILE_BEGIN)) SetEndOfFile(file_);
+        if (written > 0 && SetFilePointerEx(file_, length, nullptr, FILE_BEGIN)) {
+          SetEndOfFile(file_);
+        }
         return false;
       }
       written += done;
@@ -127,8 +127,8 @@ std::unique_ptr<RecordingFile> RecordingFile::CreateNew(const std::string& path,
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   if (access_list.empty() || !ConvertStringSecurityDescriptorToSecurityDescriptorW(
                                  access_list.c_str(), SDDL_REVISION_1, &descriptor, nullptr)) {
-    *error = "cannot make an access list for the current user (" + SystemMessage(GetLastError()) +
-             ")";
+    *error =
+        "cannot make an access list for the current user (" + SystemMessage(GetLastError()) + ")";
     return nullptr;
   }
   SECURITY_ATTRIBUTES attributes{};

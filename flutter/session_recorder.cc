@@ -29,7 +29,9 @@ Existing WhatIsAt(const std::filesystem::path& path) {
   std::error_code error;
   std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
   if (status.type() == std::filesystem::file_type::not_found) return Existing::kNothing;
-  if (error || status.type() != std::filesystem::file_type::regular) return Existing::kSomethingElse;
+  if (error || status.type() != std::filesystem::file_type::regular) {
+    return Existing::kSomethingElse;
+  }
   std::ifstream file(path, std::ios::binary);
   char start[64];
   file.read(start, sizeof(start));
@@ -82,9 +84,10 @@ uint64_t SessionRecorder::RecordMessage(const std::string& channel, const uint8_
     const auto now = std::chrono::steady_clock::now();
     const uint64_t number = messages_numbered_.load(std::memory_order_relaxed) + 1;
     const int64_t pause_ms =
-        number == 1 ? 0
-                    : std::chrono::duration_cast<std::chrono::milliseconds>(now - last_message_time_)
-                          .count();
+        number == 1
+            ? 0
+            : std::chrono::duration_cast<std::chrono::milliseconds>(now - last_message_time_)
+                  .count();
     if (!WriteLocked(recording::MessageEntry(number, pause_ms, channel, bytes, size))) return 0;
     last_message_time_ = now;
     messages_numbered_.store(number, std::memory_order_relaxed);

@@ -1,14 +1,13 @@
 // The recording's file on POSIX: made anew with mode 0600 whatever was there
 // before, never through a symbolic link, and cut back to its last whole entry
 // when a write fails part-way.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -36,8 +35,8 @@ class SessionRecorderPosixTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::random_device random;
-    folder_ = fs::temp_directory_path() /
-              ("corvane-recorder-posix-test-" + std::to_string(random()) + std::to_string(random()));
+    folder_ = fs::temp_directory_path() / ("corvane-recorder-posix-test-" +
+                                           std::to_string(random()) + std::to_string(random()));
     ASSERT_TRUE(fs::create_directory(folder_));
     path_ = folder_ / "run.recording";
   }
@@ -135,7 +134,8 @@ TEST_F(SessionRecorderPosixTest, AFailedWriteLeavesTheFileAtItsLastWholeEntry) {
   EXPECT_EQ(text.back(), '\n');
   stand_in::SessionScript script;
   std::string error;
-  ASSERT_TRUE(stand_in::ParseSessionScript(text, &script, &error, stand_in::RecordingLines::kChecked))
+  ASSERT_TRUE(
+      stand_in::ParseSessionScript(text, &script, &error, stand_in::RecordingLines::kChecked))
       << error;
   EXPECT_TRUE(script.warnings.empty()) << script.warnings[0];
   ASSERT_FALSE(script.steps.empty());

@@ -46,9 +46,10 @@ void WriteAll(const fs::path& path, const std::string& text) {
 stand_in::SessionScript ParseChecked(const std::string& text) {
   stand_in::SessionScript script;
   std::string error;
-  EXPECT_TRUE(stand_in::ParseSessionScript(text, &script, &error,
-                                           stand_in::RecordingLines::kChecked))
-      << error << "\n" << text;
+  EXPECT_TRUE(
+      stand_in::ParseSessionScript(text, &script, &error, stand_in::RecordingLines::kChecked))
+      << error << "\n"
+      << text;
   return script;
 }
 
@@ -114,7 +115,8 @@ TEST_F(SessionRecorderTest, WritesASessionOfTheMessagesAndTheirRepliesPairedByLa
     const char* channel;
     Bytes message;
     Bytes reply;
-  } expected[] = {{"a.first", first, reply_one}, {"a.second", second, reply_two}, {"a.third", third, {}}};
+  } expected[] = {
+      {"a.first", first, reply_one}, {"a.second", second, reply_two}, {"a.third", third, {}}};
   for (size_t i = 0; i < sends.size(); ++i) {
     SCOPED_TRACE(expected[i].channel);
     EXPECT_EQ(sends[i].message_number, i + 1);
@@ -160,7 +162,8 @@ TEST_F(SessionRecorderTest, MessagesOnChannelsTheFormatCannotNameAreLeftOutWithA
   EXPECT_EQ(script.steps[0].channel, "fine.channel");
   EXPECT_EQ(script.steps[0].message_number, 1u);
   size_t comments = 0;
-  for (size_t at = text.find("is left out"); at != std::string::npos; at = text.find("is left out", at + 1)) {
+  for (size_t at = text.find("is left out"); at != std::string::npos;
+       at = text.find("is left out", at + 1)) {
     ++comments;
   }
   EXPECT_EQ(comments, 5u);
@@ -171,7 +174,8 @@ TEST_F(SessionRecorderTest, MessagesOnChannelsTheFormatCannotNameAreLeftOutWithA
 TEST_F(SessionRecorderTest, ReplacesOnlyAnEarlierRecording) {
   const uint8_t byte = 1;
   {
-    WriteAll(path_, "# corvane recording 0.0.1+1 2020-01-01T00:00:00Z\n# message 1\nsend old hex:00\n");
+    WriteAll(path_,
+             "# corvane recording 0.0.1+1 2020-01-01T00:00:00Z\n# message 1\nsend old hex:00\n");
     SessionRecorder recorder(path());
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(recorder.RecordMessage("new.channel", &byte, 1), 1u);
@@ -274,9 +278,8 @@ TEST_F(RecordingMessengerTest, TheMessageIsInTheFileBeforeItsHandlerRuns) {
 }
 
 TEST_F(RecordingMessengerTest, OnlyRepliesReallySentAreRecorded) {
-  engine_->messenger()->SetHandler("kept", [this](const uint8_t*, size_t, ByteReply reply) {
-    kept_reply_ = std::move(reply);
-  });
+  engine_->messenger()->SetHandler(
+      "kept", [this](const uint8_t*, size_t, ByteReply reply) { kept_reply_ = std::move(reply); });
   stand_in::DeliverMessage("kept", {1});
   const uint8_t first[] = {0x11};
   const uint8_t second[] = {0x22};

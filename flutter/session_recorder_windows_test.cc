@@ -6,9 +6,8 @@
 #include <windows.h>
 // After windows.h, which they need.
 #include <aclapi.h>
-#include <sddl.h>
-
 #include <gtest/gtest.h>
+#include <sddl.h>
 
 #include <filesystem>
 #include <random>
@@ -40,8 +39,8 @@ std::vector<unsigned char> CurrentUserSid() {
 
 TEST(SessionRecorderWindowsTest, TheFileGrantsTheCurrentUserAlone) {
   std::random_device random;
-  const fs::path folder = fs::temp_directory_path() /
-                          ("corvane-recorder-windows-test-" + std::to_string(random()));
+  const fs::path folder =
+      fs::temp_directory_path() / ("corvane-recorder-windows-test-" + std::to_string(random()));
   ASSERT_TRUE(fs::create_directory(folder));
   const fs::path path = folder / L"run.recording";
   {

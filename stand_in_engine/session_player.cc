@@ -223,7 +223,8 @@ void SessionPlayer::OnReplyTimeout(size_t step_index) {
   GoOnToNextStep();
 }
 
-void SessionPlayer::CompareWithRecording(const SessionStep& step, const std::vector<uint8_t>& reply) {
+void SessionPlayer::CompareWithRecording(const SessionStep& step,
+                                         const std::vector<uint8_t>& reply) {
   if (!step.recorded_reply) {
     ++report_.sends_unrecorded;
     return;

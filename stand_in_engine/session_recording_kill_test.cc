@@ -3,11 +3,10 @@
 // it leaves is a valid session of the messages it had received, in order,
 // each with the reply it had (if it had one yet).
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -42,8 +41,8 @@ class SessionRecordingKillTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::random_device random;
-    folder_ = fs::temp_directory_path() /
-              ("corvane-recording-kill-test-" + std::to_string(random()) + std::to_string(random()));
+    folder_ = fs::temp_directory_path() / ("corvane-recording-kill-test-" +
+                                           std::to_string(random()) + std::to_string(random()));
     ASSERT_TRUE(fs::create_directories(folder_ / "appdata"));
     // Messages that differ ([0], [1], ...; initializeCore ignores them), a
     // pause between each two.
@@ -74,7 +73,8 @@ class SessionRecordingKillTest : public ::testing::Test {
           dup2(null, 1) < 0 || dup2(null, 2) < 0) {
         _exit(120);
       }
-      execl(CORVANE_SESSION_TOOL, CORVANE_SESSION_TOOL, "played.session", static_cast<char*>(nullptr));
+      execl(CORVANE_SESSION_TOOL, CORVANE_SESSION_TOOL, "played.session",
+            static_cast<char*>(nullptr));
       _exit(121);
     }
     return child;
@@ -94,7 +94,8 @@ class SessionRecordingKillTest : public ::testing::Test {
     SessionScript script;
     std::string error;
     EXPECT_TRUE(ParseSessionScript(text, &script, &error, RecordingLines::kChecked))
-        << where << ": " << error << "\n" << text;
+        << where << ": " << error << "\n"
+        << text;
     for (const std::string& warning : script.warnings) {
       EXPECT_TRUE(warning.find("the last line has no line break") != std::string::npos ||
                   warning.find("ends the file without its send") != std::string::npos)
@@ -106,8 +107,8 @@ class SessionRecordingKillTest : public ::testing::Test {
       if (step.kind == SessionStep::Kind::kWait) continue;
       EXPECT_EQ(step.kind, SessionStep::Kind::kSend) << where;
       EXPECT_EQ(step.message_number, static_cast<uint64_t>(messages + 1)) << where;
-      EXPECT_EQ(step.message,
-                *DartSideCodec().EncodeMessage(flutter::ValueList{flutter::EncodableValue(messages)}))
+      EXPECT_EQ(step.message, *DartSideCodec().EncodeMessage(
+                                  flutter::ValueList{flutter::EncodableValue(messages)}))
           << where << ", message " << messages + 1;
       if (step.recorded_reply) {
         if (first_reply.empty()) first_reply = *step.recorded_reply;

@@ -189,7 +189,8 @@ class RecordingReader {
   void Finish(std::vector<std::string>* warnings) {
     if (pending_label_ == 0) return;
     warnings->push_back("line " + std::to_string(pending_label_line_) + ": the label of message " +
-                        std::to_string(pending_label_) + " ends the file without its send; dropped");
+                        std::to_string(pending_label_) +
+                        " ends the file without its send; dropped");
     pending_label_ = 0;
   }
 

@@ -63,8 +63,11 @@ std::optional<std::chrono::milliseconds> ParseSeconds(std::string_view text) {
     bool rest = false;
     for (++i; i < text.size(); ++i) {
       if (text[i] < '0' || text[i] > '9') return std::nullopt;
-      if (scale > 0) thousandths += (text[i] - '0') * scale;
-      else if (text[i] != '0') rest = true;
+      if (scale > 0) {
+        thousandths += (text[i] - '0') * scale;
+      } else if (text[i] != '0') {
+        rest = true;  // below a millisecond: rounded up
+      }
       scale /= 10;
     }
     if (rest) ++thousandths;
@@ -91,7 +94,8 @@ bool ParseArguments(const std::vector<std::string>& arguments, Invocation* invoc
       invocation->options.skip_waits = true;
       other_option = true;
     } else if (argument.rfind("--reply-timeout=", 0) == 0) {
-      auto timeout = ParseSeconds(std::string_view(argument).substr(sizeof("--reply-timeout=") - 1));
+      auto timeout =
+          ParseSeconds(std::string_view(argument).substr(sizeof("--reply-timeout=") - 1));
       if (!timeout) {
         PrintError("corvane-session: " + argument +
                    ": expected seconds, more than 0 and at most 3600 (such as 10 or 0.5)");
@@ -211,7 +215,9 @@ int Play(const Invocation& invocation, const ExtraHandlers& extra_handlers) {
     return 1;
   }
   std::string data_folder = invocation.assets_folder;
-  if (data_folder.empty()) data_folder = std::filesystem::u8path(session_file).parent_path().u8string();
+  if (data_folder.empty()) {
+    data_folder = std::filesystem::u8path(session_file).parent_path().u8string();
+  }
   if (data_folder.empty()) data_folder = ".";
 
   // Reads the recording setting, as the first messenger wrapper would, before

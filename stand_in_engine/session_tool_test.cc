@@ -68,11 +68,11 @@ class SessionToolTest : public ::testing::Test {
     ::testing::internal::CaptureStderr();
     run.exit_code = RunSessionTool(arguments, [this](flutter::FlutterViewController& controller) {
       flutter::BinaryMessenger* messenger = controller.engine()->messenger();
-      messenger->SetHandler("test.echo", [this](const uint8_t* message, size_t size,
-                                                flutter::ByteReply reply) {
-        ++echo_messages_;
-        reply(message, size);
-      });
+      messenger->SetHandler("test.echo",
+                            [this](const uint8_t* message, size_t size, flutter::ByteReply reply) {
+                              ++echo_messages_;
+                              reply(message, size);
+                            });
       messenger->SetHandler("test.keeps", [this](const uint8_t*, size_t, flutter::ByteReply reply) {
         kept_replies_.push_back(std::move(reply));
       });
@@ -97,11 +97,11 @@ class SessionToolTest : public ::testing::Test {
 
 TEST_F(SessionToolTest, AReplyThatNeverComesEndsInNoReplyAndTheRunGoesOn) {
   const std::string file = WriteSession("keeps.session", std::string(kHeader) +
-                                                            "# message 1\n"
-                                                            "send test.keeps hex:00\n"
-                                                            "# message 2\n"
-                                                            "send test.echo hex:0c0100\n"
-                                                            "send test.keeps null\n");
+                                                             "# message 1\n"
+                                                             "send test.keeps hex:00\n"
+                                                             "# message 2\n"
+                                                             "send test.echo hex:0c0100\n"
+                                                             "send test.keeps null\n");
   const auto start = std::chrono::steady_clock::now();
   ToolRun run = Run({"--reply-timeout=0.2", file});
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
@@ -115,18 +115,19 @@ TEST_F(SessionToolTest, AReplyThatNeverComesEndsInNoReplyAndTheRunGoesOn) {
 
 TEST_F(SessionToolTest, AReplyAfterItsTimeOutIsLateAndTakenForNoOtherMessage) {
   const std::string file = WriteSession("slow.session", std::string(kHeader) +
-                                                           "# message 1\n"
-                                                           "send test.slow hex:00\n"
-                                                           "# message 2\n"
-                                                           "send test.echo hex:0c0100\n"
-                                                           "wait 800\n");
+                                                            "# message 1\n"
+                                                            "send test.slow hex:00\n"
+                                                            "# message 2\n"
+                                                            "send test.echo hex:0c0100\n"
+                                                            "wait 800\n");
   ToolRun run = Run({"--reply-timeout=0.1", file});
 
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_THAT(run.errors, HasSubstr("message 1 (line 3) test.slow: no reply\n"));
-  EXPECT_THAT(run.errors,
-              HasSubstr("message 1 (line 3) test.slow: late reply, after the time-out; taken for no "
-                        "message\n"));
+  EXPECT_THAT(
+      run.errors,
+      HasSubstr("message 1 (line 3) test.slow: late reply, after the time-out; taken for no "
+                "message\n"));
   EXPECT_THAT(run.output, HasSubstr("reply test.echo hex:0c0100 = [null]\n"));
   EXPECT_THAT(run.output, Not(HasSubstr("0c0101"))) << "the late reply was taken for a message";
 }
@@ -139,8 +140,9 @@ TEST_F(SessionToolTest, CheckNamesEachMessageWhoseReplyDiffersAndGoesOn) {
       "check.session", std::string(kHeader) +
                            "# message 1\nsend test.echo hex:0c0100\n# reply 1 hex:0c0100\n"
                            "# message 2\nsend test.echo hex:0c0101\n# reply 2 hex:0c0100\n"
-                           "# message 3\nsend test.echo hex:" + nan_one + "\n# reply 3 hex:" +
-                           nan_two + "\n"
+                           "# message 3\nsend test.echo hex:" +
+                           nan_one + "\n# reply 3 hex:" + nan_two +
+                           "\n"
                            "# message 4\nsend test.echo hex:0c0100\n# reply 4 hex:0c05\n"
                            "# message 5\nsend test.echo hex:0c0100\n");
   ToolRun run = Run({"--check", file});
@@ -148,8 +150,7 @@ TEST_F(SessionToolTest, CheckNamesEachMessageWhoseReplyDiffersAndGoesOn) {
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(echo_messages_, 5);
   EXPECT_THAT(run.errors, Not(HasSubstr("message 1 ")));
-  EXPECT_THAT(run.errors,
-              HasSubstr("message 2 (line 6) test.echo: expected [null], got [true]\n"));
+  EXPECT_THAT(run.errors, HasSubstr("message 2 (line 6) test.echo: expected [null], got [true]\n"));
   EXPECT_THAT(run.errors, HasSubstr("message 3 (line 9) test.echo: expected nan hex:" + nan_two +
                                     ", got nan hex:" + nan_one + "\n"));
   EXPECT_THAT(run.errors,
@@ -169,12 +170,15 @@ TEST_F(SessionToolTest, CheckExitsZeroOnlyWhenItComparedRepliesAndAllAgreed) {
     int exit_code;
     const char* summary;
   } cases[] = {
-      {"all agree", std::string(kHeader) + "# message 1\nsend test.echo hex:0c0100\n# reply 1 hex:0c0100\n",
-       0, "check: compared 1, differed 0, no reply 0, without a recorded reply 0\n"},
+      {"all agree",
+       std::string(kHeader) + "# message 1\nsend test.echo hex:0c0100\n# reply 1 hex:0c0100\n", 0,
+       "check: compared 1, differed 0, no reply 0, without a recorded reply 0\n"},
       {"no recorded reply", std::string(kHeader) + "# message 1\nsend test.echo hex:0c0100\n", 1,
-       "check: compared 0, differed 0, no reply 0, without a recorded reply 1; nothing was checked\n"},
+       "check: compared 0, differed 0, no reply 0, without a recorded reply 1; nothing was "
+       "checked\n"},
       {"not a recording", "send test.echo hex:0c0100\n# reply 1 hex:0c0100\n", 1,
-       "check: compared 0, differed 0, no reply 0, without a recorded reply 1; nothing was checked\n"},
+       "check: compared 0, differed 0, no reply 0, without a recorded reply 1; nothing was "
+       "checked\n"},
       {"a recorded reply that does not come",
        std::string(kHeader) + "# message 1\nsend test.echo hex:0c0100\n# reply 1 hex:0c0100\n"
                               "# message 2\nsend test.keeps hex:00\n# reply 2 hex:0c0100\n",
@@ -190,7 +194,8 @@ TEST_F(SessionToolTest, CheckExitsZeroOnlyWhenItComparedRepliesAndAllAgreed) {
 
 TEST_F(SessionToolTest, ABadRecordingLineFailsACheckBeforeAnythingIsSent) {
   const std::string file = WriteSession(
-      "bad.session", std::string(kHeader) + "# message 1\nsend test.echo hex:0c0100\n# reply 1 hex:0c01x\n");
+      "bad.session",
+      std::string(kHeader) + "# message 1\nsend test.echo hex:0c0100\n# reply 1 hex:0c01x\n");
   ToolRun checked = Run({"--check", file});
   EXPECT_EQ(checked.exit_code, 1);
   EXPECT_THAT(checked.errors, HasSubstr(": line 4, column 19: expected a hex digit\n"));
@@ -206,7 +211,8 @@ TEST_F(SessionToolTest, ABadRecordingLineFailsACheckBeforeAnythingIsSent) {
 // dropped.
 TEST_F(SessionToolTest, ACutOffRecordingPlaysWhatCameBeforeWithAWarning) {
   const std::string file = WriteSession(
-      "cut.session", std::string(kHeader) + "# message 1\nsend test.echo hex:0c0100\n# message 2\nsend test.ec");
+      "cut.session",
+      std::string(kHeader) + "# message 1\nsend test.echo hex:0c0100\n# message 2\nsend test.ec");
   ToolRun run = Run({file});
   EXPECT_EQ(run.exit_code, 0) << run.errors;
   EXPECT_EQ(echo_messages_, 1);

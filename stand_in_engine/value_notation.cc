@@ -542,7 +542,8 @@ std::string PrintValue(const flutter::EncodableValue& value) {
 
 std::string PrintMessageBytes(const std::vector<uint8_t>& bytes) {
   if (bytes.empty()) return "(empty)";
-  std::unique_ptr<flutter::EncodableValue> value = DartSideCodec().DecodeMessage(bytes.data(), bytes.size());
+  std::unique_ptr<flutter::EncodableValue> value =
+      DartSideCodec().DecodeMessage(bytes.data(), bytes.size());
   // Bytes that read as a value only with a part skipped, or padded out with
   // zeros, are not that value: it writes other bytes.
   if (value == nullptr || *DartSideCodec().EncodeMessage(*value) != bytes) return "(does not decode)";
