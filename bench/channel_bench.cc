@@ -7,6 +7,15 @@
 //   initializeCore/encode_reply/N  encoding the same reply value only
 // The difference is what the channel layer and the plugin add to the codec.
 //
+// What recording the session (flutter/session_recorder.h) costs, into a file
+// on disk, with each iteration making one request with recording off and one
+// with it on, each timed on its own, so that both see the same machine:
+//   initializeCore/recording/1   a 1-app initializeCore round trip
+//   initializeApp/recording      an initializeApp request creating a new app
+// Counters: off_ns and on_ns per request, and on_over_off, their ratio.
+//   initializeApp/recorder_only  what the recorder itself does for one such
+//                                request and its reply (both entries written)
+//
 // Native only: the app core writes each app's heartbeat file, so the
 // benchmark points the data folder (XDG_DATA_HOME) and the working directory
 // at a fresh temporary folder before it creates any app, and removes the
@@ -35,7 +44,10 @@
 #include "firebase_core/pigeon_codec.h"
 #include "firebase_core/reply_envelope.h"
 #include "flutter/flutter_windows.h"
+#include "flutter/session_recorder.h"
+#include "flutter/session_recorder_internal.h"
 #include "stand_in_engine/dart_side.h"
+#include "stand_in_engine/dart_side_serializer.h"
 
 namespace {
 
@@ -142,12 +154,121 @@ void EncodeReply(benchmark::State& state) {
   state.counters["reply_bytes"] = static_cast<double>(reply_bytes);
 }
 
+// One request delivered to the plugin, answered before the delivery returns;
+// its time in nanoseconds, or a negative number when it was not answered.
+double TimedRequest(const char* channel, const std::vector<uint8_t>& request) {
+  const auto start = std::chrono::steady_clock::now();
+  std::shared_ptr<const stand_in::Response> response = stand_in::DeliverMessage(channel, request);
+  const auto end = std::chrono::steady_clock::now();
+  if (response == nullptr || !response->answered()) return -1;
+  return std::chrono::duration<double, std::nano>(end - start).count();
+}
+
+// Runs `request(i)` on `channel` twice per iteration, with recording off and
+// on (in turn first), and reports both times and their ratio. After each
+// request it lets the work that the request left behind run for `settle`,
+// outside the timed part.
+template <typename Request>
+void CompareRecording(benchmark::State& state, const char* channel, Request request,
+                      std::chrono::milliseconds settle = std::chrono::milliseconds(0)) {
+  const std::string file = std::string(g_folder) + "/bench.recording";
+  auto recorder = std::make_shared<flutter::SessionRecorder>(file);
+  double off_ns = 0;
+  double on_ns = 0;
+  int64_t i = 0;
+  for (auto _ : state) {
+    for (bool on : {i % 2 == 0, i % 2 != 0}) {
+      const std::vector<uint8_t> bytes = request(2 * i + (on ? 1 : 0));
+      flutter::internal::TEST_SetProcessSessionRecorder(on ? recorder : nullptr);
+      const double ns = TimedRequest(channel, bytes);
+      if (ns < 0) {
+        flutter::internal::TEST_SetProcessSessionRecorder(nullptr);
+        state.SkipWithError("a request was not answered");
+        return;
+      }
+      (on ? on_ns : off_ns) += ns;
+      if (settle.count() > 0) std::this_thread::sleep_for(settle);
+    }
+    ++i;
+  }
+  flutter::internal::TEST_SetProcessSessionRecorder(nullptr);
+  if (recorder->messages_numbered() != static_cast<uint64_t>(i)) {
+    state.SkipWithError("the recorder did not record every request");
+  }
+  state.counters["off_ns"] = off_ns / static_cast<double>(i);
+  state.counters["on_ns"] = on_ns / static_cast<double>(i);
+  state.counters["on_over_off"] = on_ns / off_ns;
+}
+
+void InitializeCoreRecording(benchmark::State& state) {
+  if (!EnsureApps(1)) {
+    state.SkipWithError("more apps than asked for: run the cases in increasing order");
+    return;
+  }
+  const std::vector<uint8_t> request = {0x00};
+  CompareRecording(state, FirebaseCoreHostApi::kInitializeCoreChannel,
+                   [&request](int64_t) { return request; });
+}
+
+// An initializeApp request for a new app, with the options of a typical
+// desktop app.
+std::vector<uint8_t> InitializeAppRequest(const std::string& app_name) {
+  flutter::ValueList options = {"AIzaSyD-1234567890abcdefghijklmnopqrstu",
+                                "1:123456789012:desktop:recorded", "123456789012", "corvane-bench",
+                                flutter::EncodableValue(), "https://corvane-bench.example.invalid",
+                                "corvane-bench.bucket"};
+  options.resize(14);
+  flutter::ValueList request = {
+      app_name,
+      flutter::CustomValue(stand_in::TaggedRecord{stand_in::kOptionsTag, std::move(options)})};
+  return *stand_in::DartSideCodec().EncodeMessage(flutter::EncodableValue(std::move(request)));
+}
+
+// A request for a new app each time (apps are never destroyed, so the count
+// of iterations is fixed). Each new app writes its heartbeat store on a
+// thread of its own and flushes it to the disk; that work is let finish
+// before the next request, or it would stand in either side's time at random.
+void InitializeAppRecording(benchmark::State& state) {
+  Engine();
+  CompareRecording(
+      state, FirebaseCoreHostApi::kInitializeAppChannel,
+      [](int64_t n) { return InitializeAppRequest("recorded-app-" + std::to_string(n)); },
+      std::chrono::milliseconds(10));
+}
+
+// The recorder alone, writing the entries of one initializeApp request and
+// the reply it had, as the messenger calls it.
+void InitializeAppRecorderOnly(benchmark::State& state) {
+  Engine();
+  // Made once: the case runs several times, and the app only once.
+  static const std::vector<uint8_t> request = InitializeAppRequest("recorder-only-app");
+  static const std::shared_ptr<const stand_in::Response> response =
+      stand_in::DeliverMessage(FirebaseCoreHostApi::kInitializeAppChannel, request);
+  if (response == nullptr || !response->answered()) {
+    state.SkipWithError("initializeApp was not answered");
+    return;
+  }
+  const std::vector<uint8_t> reply = response->bytes();
+  flutter::SessionRecorder recorder(std::string(g_folder) + "/recorder-only.recording");
+  for (auto _ : state) {
+    uint64_t number = recorder.RecordMessage(FirebaseCoreHostApi::kInitializeAppChannel,
+                                             request.data(), request.size());
+    recorder.RecordReply(number, number, reply.data(), reply.size());
+  }
+  if (recorder.messages_numbered() == 0) state.SkipWithError("nothing was recorded");
+  state.counters["entry_bytes"] = static_cast<double>(request.size() + reply.size());
+}
+
 // Interleaved per app count, so each pair sees the same registry.
 BENCHMARK(RoundTrip)->Name("initializeCore/round_trip")->Arg(1);
 BENCHMARK(EncodeReply)->Name("initializeCore/encode_reply")->Arg(1);
+BENCHMARK(InitializeCoreRecording)->Name("initializeCore/recording")->Arg(1);
 BENCHMARK(RoundTrip)->Name("initializeCore/round_trip")->Arg(10);
 BENCHMARK(EncodeReply)->Name("initializeCore/encode_reply")->Arg(10);
 BENCHMARK(RoundTrip)->Name("initializeCore/round_trip")->Arg(100);
 BENCHMARK(EncodeReply)->Name("initializeCore/encode_reply")->Arg(100);
+// Last: it adds apps.
+BENCHMARK(InitializeAppRecording)->Name("initializeApp/recording")->Iterations(100);
+BENCHMARK(InitializeAppRecorderOnly)->Name("initializeApp/recorder_only");
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <memory>
 #include <utility>
 
+#include "flutter/session_recorder_internal.h"
+
 namespace flutter {
 
 namespace {
@@ -22,6 +24,12 @@ class ResponseState {
   ResponseState(const ResponseState&) = delete;
   ResponseState& operator=(const ResponseState&) = delete;
 
+  // The message is message `number` of `recorder`, which records the reply.
+  void RecordInto(std::shared_ptr<SessionRecorder> recorder, uint64_t number) {
+    recorder_ = std::move(recorder);
+    message_number_ = number;
+  }
+
   // Sends the response once; a second one, through any copy, is reported.
   void Respond(const uint8_t* reply, size_t reply_size) {
     if (!SendOnce(reply, reply_size)) {
@@ -38,8 +46,12 @@ class ResponseState {
   // engine's lock covers the availability check, the used-handle check and
   // the send: a reply may run on any thread, and the engine frees the handle
   // once it is answered, so a second send on it would be a use after free.
+  // Only a response really sent is recorded, and outside the lock: the file
+  // may be slow.
   bool SendOnce(const uint8_t* reply, size_t reply_size) {
     bool first = true;
+    bool sent = false;
+    uint64_t numbered = 0;
     FlutterDesktopMessengerRef lock = FlutterDesktopMessengerLock(messenger_);
     if (!FlutterDesktopMessengerIsAvailable(messenger_)) {
       // The engine has shut down; nobody is waiting for the answer.
@@ -48,9 +60,14 @@ class ResponseState {
     } else {
       FlutterDesktopMessengerSendResponse(messenger_, response_handle_, reply, reply_size);
       response_handle_ = nullptr;
+      sent = true;
+      if (recorder_ != nullptr) numbered = recorder_->messages_numbered();
     }
     if (lock != nullptr) {
       FlutterDesktopMessengerUnlock(lock);
+    }
+    if (sent && recorder_ != nullptr) {
+      recorder_->RecordReply(message_number_, numbered, reply, reply_size);
     }
     return first;
   }
@@ -58,6 +75,10 @@ class ResponseState {
   FlutterDesktopMessengerRef messenger_;
   // Null once the response has been sent. Read and written under the lock.
   const FlutterDesktopMessageResponseHandle* response_handle_;
+  // Set before the handler runs, read-only afterwards; null when the message
+  // is not recorded.
+  std::shared_ptr<SessionRecorder> recorder_;
+  uint64_t message_number_ = 0;
 };
 
 // What the engine's callbacks say about an exception they stop: nothing may
@@ -87,7 +108,9 @@ void DeliverReply(const uint8_t* reply, size_t reply_size, void* user_data) {
 }  // namespace
 
 BinaryMessengerImpl::BinaryMessengerImpl(FlutterDesktopMessengerRef messenger)
-    : messenger_(messenger) {}
+    : messenger_(messenger) {
+  internal::SetUpProcessSessionRecorder();
+}
 
 BinaryMessengerImpl::~BinaryMessengerImpl() = default;
 
@@ -112,6 +135,7 @@ void BinaryMessengerImpl::SetHandler(const std::string& channel, ByteHandler han
   }
   auto shared = std::make_shared<const ByteHandler>(std::move(handler));
   HandlerEntry& entry = handlers_[channel];
+  entry.channel = channel;
   entry.handler = std::move(shared);  // a running old handler lives on in its delivery
   FlutterDesktopMessengerSetCallback(messenger_, channel.c_str(), DispatchIncoming, &entry);
 }
@@ -122,14 +146,21 @@ void BinaryMessengerImpl::DispatchIncoming(FlutterDesktopMessengerRef messenger,
   // A handler that throws (memory that ran out included) is reported, and its
   // message answered with an empty response unless it was answered already:
   // the Dart side must not wait for ever.
+  const auto* entry = static_cast<const HandlerEntry*>(user_data);
   std::shared_ptr<ResponseState> state;
   try {
     state = std::make_shared<ResponseState>(messenger, message->response_handle);
+    if (const std::shared_ptr<SessionRecorder>& recorder =
+            internal::ProcessSessionRecorderHolder()) {
+      if (uint64_t number =
+              recorder->RecordMessage(entry->channel, message->message, message->message_size)) {
+        state->RecordInto(recorder, number);
+      }
+    }
     ByteReply reply = [state](const uint8_t* bytes, size_t size) { state->Respond(bytes, size); };
     // A copy of the holder, not a reference into the entry: the handler may
     // replace or remove itself (erasing the entry) while it runs.
-    const std::shared_ptr<const ByteHandler> handler =
-        static_cast<const HandlerEntry*>(user_data)->handler;
+    const std::shared_ptr<const ByteHandler> handler = entry->handler;
     (*handler)(message->message, message->message_size, std::move(reply));
   } catch (...) {
     ReportException("a platform message handler");

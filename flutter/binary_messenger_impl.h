@@ -1,6 +1,8 @@
 // BinaryMessenger over the engine's C messenger. Several of these may wrap
 // the same engine messenger; the engine keeps, per channel, only the handler
-// registered last through any of them.
+// registered last through any of them. When the process records its session
+// (session_recorder.h), every message delivered to a handler installed here
+// is recorded, and so is each reply that is really sent.
 #ifndef FLUTTER_BINARY_MESSENGER_IMPL_H_
 #define FLUTTER_BINARY_MESSENGER_IMPL_H_
 
@@ -16,7 +18,8 @@ namespace flutter {
 class BinaryMessengerImpl : public BinaryMessenger {
  public:
   // `messenger` belongs to the engine and must outlive every delivery on the
-  // channels this object installs handlers for.
+  // channels this object installs handlers for. The first one made in the
+  // process reads the recording setting (session_recorder.h). Platform thread.
   explicit BinaryMessengerImpl(FlutterDesktopMessengerRef messenger);
   // Drops the handler table without unregistering it from the engine: the
   // owner guarantees that no message arrives on those channels afterwards.
@@ -37,6 +40,9 @@ class BinaryMessengerImpl : public BinaryMessenger {
   // One channel's entry in the handler table; its address is the callback
   // data the engine holds for the channel.
   struct HandlerEntry {
+    // The table's key: the incoming record's own channel pointer is not
+    // part of the engine's contract, so a recording takes the name from here.
+    std::string channel;
     // Shared, so that a delivery keeps the running handler alive when the
     // handler replaces or removes itself.
     std::shared_ptr<const ByteHandler> handler;

@@ -11,12 +11,14 @@
 #include <cwchar>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "corvane_version.h"
 #include "runner/testing/child_process.h"
 
 namespace {
@@ -272,6 +274,35 @@ TEST_F(CorvaneProgramTest, SessionThatCannotBeReadOrFailsExitsOneNamingTheResolv
                           c.error))
         << run.result.output;
   }
+}
+
+// Recording on: the program records the session's messages and replies, and
+// a process it starts does not inherit the setting.
+TEST_F(CorvaneProgramTest, RecordsTheSessionAndHidesTheSettingFromProcessesItStarts) {
+  const fs::path helper = fs::path(TestExecutableFolder()) / L"job_host.exe";
+  WriteSession("send " + std::string(kCoreApi) + ".initializeCore null\n" + "spawn \"" +
+               helper.u8string() + "\" environment CORVANE_RECORD_SESSION child_environment.txt\n" +
+               "wait 1500\nclose\n");
+  ASSERT_TRUE(SetEnvironmentVariableW(L"CORVANE_RECORD_SESSION", L"run.recording"));
+  ProgramRun run = Run(L"--session=session.txt");
+  SetEnvironmentVariableW(L"CORVANE_RECORD_SESSION", nullptr);
+  ASSERT_TRUE(run.result.finished) << run.result.output;
+  EXPECT_EQ(run.result.exit_code, 0u) << run.result.output;
+  EXPECT_THAT(run.result.output,
+              HasSubstr("session recording: recording the messages that the application sends "
+                        "and the native replies to "));
+
+  std::ifstream file(working_directory_ / L"run.recording", std::ios::binary);
+  const std::string recording((std::istreambuf_iterator<char>(file)),
+                              std::istreambuf_iterator<char>());
+  EXPECT_EQ(recording.rfind("# corvane recording " CORVANE_VERSION_TEXT " ", 0), 0u) << recording;
+  EXPECT_THAT(recording, HasSubstr("\n# message 1\nsend " + std::string(kCoreApi) +
+                                   ".initializeCore hex:00\n# reply 1 hex:0c01"));
+  EXPECT_EQ(recording.find("spawn"), std::string::npos) << "a spawn step is no message";
+
+  std::ifstream seen(working_directory_ / L"child_environment.txt", std::ios::binary);
+  const std::string child((std::istreambuf_iterator<char>(seen)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(child, "CORVANE_RECORD_SESSION is not set");
 }
 
 TEST_F(CorvaneProgramTest, ViewThatCannotBeCreatedLeavesWindowHiddenAndExitsOne) {

@@ -159,6 +159,14 @@ SessionState CurrentSessionState() {
   return engine->session->state();
 }
 
+void SetSessionOptions(const SessionOptions& options) { Settings().session_options = options; }
+
+SessionReport CurrentSessionReport() {
+  FlutterDesktopEngine* engine = CurrentEngine();
+  if (engine == nullptr || engine->session == nullptr) return SessionReport{};
+  return engine->session->report();
+}
+
 void ResetDartSide() {
   {
     CounterStore& store = Store();
@@ -172,6 +180,7 @@ void ResetDartSide() {
   settings.fail_view_controller_creation = false;
   settings.consumed_top_level_message.reset();
   settings.last_engine_properties.reset();
+  settings.session_options = SessionOptions{};
   std::lock_guard<std::mutex> lock(settings.native_sends_mutex);
   settings.native_sends.clear();
 }

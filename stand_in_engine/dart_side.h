@@ -142,8 +142,31 @@ bool PumpRunLoopUntil(const std::function<bool()>& done, std::chrono::millisecon
 enum class SessionState { kNoEngine, kNotStarted, kIdle, kRunning, kFinished, kFailed };
 SessionState CurrentSessionState();
 
-// Counters, native sends, responder and switches back to their start. Live
-// engines are not touched.
+// How sessions are played (session_player.h); the program plays with the
+// defaults, corvane-session sets them from its options. Applies to sessions
+// that start afterwards.
+struct SessionOptions {
+  // Compare each reply with the one the recording holds for its message.
+  bool check_replies = false;
+  // Go on at once at every wait step.
+  bool skip_waits = false;
+  // How long to wait for a reply before going on without it; zero waits for
+  // ever.
+  std::chrono::milliseconds reply_timeout{0};
+};
+void SetSessionOptions(const SessionOptions& options);
+
+// What the session of the current engine has found so far.
+struct SessionReport {
+  int64_t replies_compared = 0;  // recorded replies compared with the reply that came
+  int64_t replies_differed = 0;  // ... of which differed
+  int64_t replies_missing = 0;   // sends whose reply did not come in time
+  int64_t sends_unrecorded = 0;  // sends answered without a recorded reply (not compared)
+};
+SessionReport CurrentSessionReport();
+
+// Counters, native sends, responder, switches and session options back to
+// their start. Live engines are not touched.
 void ResetDartSide();
 
 }  // namespace stand_in

@@ -100,6 +100,7 @@ struct DartSideSettings {
   bool fail_view_controller_creation = false;
   std::optional<std::pair<UINT, LRESULT>> consumed_top_level_message;
   std::optional<EngineProperties> last_engine_properties;
+  SessionOptions session_options;
   std::mutex native_sends_mutex;
   std::vector<NativeSend> native_sends;
 };

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <utility>
 
+#include "flutter/recording_format.h"
 #include "stand_in_engine/dart_side_serializer.h"
 #include "stand_in_engine/engine_state.h"
 #include "stand_in_engine/platform.h"
@@ -29,14 +30,37 @@ void PrintLine(const std::string& line) {
   std::fflush(stdout);
 }
 
+void PrintErrorLine(const std::string& line) {
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+}
+
 std::string Hex(const std::vector<uint8_t>& bytes) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string hex;
-  for (uint8_t byte : bytes) {
-    hex += kDigits[byte >> 4];
-    hex += kDigits[byte & 0xF];
+  return flutter::recording::HexText(bytes.data(), bytes.size());
+}
+
+// How reports name a send step: "message N (line L) CHANNEL", or
+// "line L CHANNEL" for one without a label.
+std::string StepName(const SessionStep& step) {
+  std::string line = "line " + std::to_string(step.line);
+  std::string name = step.message_number == 0
+                         ? line
+                         : "message " + std::to_string(step.message_number) + " (" + line + ")";
+  return name + " " + step.channel;
+}
+
+// "expected VALUE, got VALUE", with both hex forms where the values alone
+// would not show the difference.
+std::string Difference(const std::vector<uint8_t>& expected, const std::vector<uint8_t>& got) {
+  std::string expected_value = PrintMessageBytes(expected);
+  std::string got_value = PrintMessageBytes(got);
+  constexpr char kUndecodable[] = "(does not decode)";
+  if (expected_value == got_value || expected_value == kUndecodable || got_value == kUndecodable) {
+    expected_value += " hex:" + Hex(expected);
+    got_value += " hex:" + Hex(got);
   }
-  return hex;
+  return "expected " + expected_value + ", got " + got_value;
 }
 
 // The reply decoded, or "(empty)" for an empty reply.
@@ -114,8 +138,14 @@ void SessionPlayer::Start() {
     return Fail("cannot read the session file");
   }
   if (file.bad()) return Fail("cannot read the session file");
+  options_ = Settings().session_options;
   std::string error;
-  if (!ParseSessionScript(text, &script_, &error)) return Fail(error);
+  RecordingLines recording_lines =
+      options_.check_replies ? RecordingLines::kChecked : RecordingLines::kComments;
+  if (!ParseSessionScript(text, &script_, &error, recording_lines)) return Fail(error);
+  for (const std::string& warning : script_.warnings) {
+    PrintErrorLine("dart session " + file_name_ + ": " + warning);
+  }
   state_ = SessionState::kRunning;
   std::weak_ptr<FlutterDesktopEngine> weak_engine = engine_;
   PostTask([weak_engine] {
@@ -133,8 +163,9 @@ void SessionPlayer::RunNextStep() {
     if (auto live = next_engine.lock()) live->session->RunNextStep();
   };
   if (step.kind == SessionStep::Kind::kWait) {
-    ShowStatus("waiting " + std::to_string(step.milliseconds) + " ms");
     ++next_step_;
+    if (options_.skip_waits) return PostTask(go_on);
+    ShowStatus("waiting " + std::to_string(step.milliseconds) + " ms");
     PostDelayedTask(std::chrono::milliseconds(step.milliseconds), go_on);
     return;
   }
@@ -155,27 +186,68 @@ void SessionPlayer::RunNextStep() {
   ShowStatus("send " + step.channel + ", waiting for its reply");
   auto engine = engine_.lock();
   std::weak_ptr<FlutterDesktopEngine> weak_engine = engine_;
-  auto sink = [weak_engine](const uint8_t* data, size_t size) {
+  const size_t step_index = next_step_;
+  auto sink = [weak_engine, step_index](const uint8_t* data, size_t size) {
     std::vector<uint8_t> reply;
     if (data != nullptr) reply.assign(data, data + size);
     // The reply may come on any thread; the session moves on in the run loop.
-    PostTask([weak_engine, reply] {
-      if (auto live = weak_engine.lock()) live->session->OnReply(reply);
+    PostTask([weak_engine, step_index, reply] {
+      if (auto live = weak_engine.lock()) live->session->OnReply(step_index, reply);
     });
   };
+  awaiting_reply_ = true;
   if (!DeliverToCallback(engine->messenger, step.channel, step.message.data(), step.message.size(),
                          sink)) {
-    Fail("line " + std::to_string(step.line) + ": no native handler on channel " + step.channel);
+    awaiting_reply_ = false;
+    return Fail("line " + std::to_string(step.line) + ": no native handler on channel " +
+                step.channel);
+  }
+  if (options_.reply_timeout.count() > 0 && awaiting_reply_) {
+    PostDelayedTask(options_.reply_timeout, [weak_engine, step_index] {
+      if (auto live = weak_engine.lock()) live->session->OnReplyTimeout(step_index);
+    });
   }
 }
 
-void SessionPlayer::OnReply(const std::vector<uint8_t>& reply) {
+void SessionPlayer::OnReply(size_t step_index, const std::vector<uint8_t>& reply) {
+  const SessionStep& step = script_.steps[step_index];
+  if (step_index != next_step_ || !awaiting_reply_) {
+    // Its time-out has passed: the session went on without it.
+    PrintErrorLine(StepName(step) + ": late reply, after the time-out; taken for no message");
+    return;
+  }
   if (state_ != SessionState::kRunning) return;
-  const SessionStep& step = script_.steps[next_step_];
+  awaiting_reply_ = false;
   PrintLine(ReplyLine(step.channel, reply));
+  if (options_.check_replies) CompareWithRecording(step, reply);
   last_reply_ = ShownReply(step.channel, reply);
-  ++next_step_;
   ShowStatus("reply received");
+  GoOnToNextStep();
+}
+
+void SessionPlayer::OnReplyTimeout(size_t step_index) {
+  if (state_ != SessionState::kRunning || step_index != next_step_ || !awaiting_reply_) return;
+  awaiting_reply_ = false;
+  ++report_.replies_missing;
+  PrintErrorLine(StepName(script_.steps[step_index]) + ": no reply");
+  ShowStatus("no reply");
+  GoOnToNextStep();
+}
+
+void SessionPlayer::CompareWithRecording(const SessionStep& step,
+                                         const std::vector<uint8_t>& reply) {
+  if (!step.recorded_reply) {
+    ++report_.sends_unrecorded;
+    return;
+  }
+  ++report_.replies_compared;
+  if (reply == *step.recorded_reply) return;
+  ++report_.replies_differed;
+  PrintErrorLine(StepName(step) + ": " + Difference(*step.recorded_reply, reply));
+}
+
+void SessionPlayer::GoOnToNextStep() {
+  ++next_step_;
   std::weak_ptr<FlutterDesktopEngine> weak_engine = engine_;
   PostTask([weak_engine] {
     if (auto live = weak_engine.lock()) live->session->RunNextStep();

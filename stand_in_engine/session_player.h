@@ -23,6 +23,21 @@
 //     ends with code 1 (platform.h, CloseHostWindow), which the host makes
 //     its exit code.
 //
+// With the session options (dart_side.h) of corvane-session, read when the
+// session starts:
+//   - a reply that has not come within the reply time-out prints
+//     "message N (line L) CHANNEL: no reply" (or "line L CHANNEL: ..." for a
+//     send without a label) on standard error and the session goes on; a
+//     reply that comes after its time-out is reported as late and taken for
+//     no other message;
+//   - checking compares each reply with the recording's reply for its
+//     message and prints "message N (line L) CHANNEL: expected VALUE, got
+//     VALUE" on standard error where they differ (with the bytes in hex where
+//     the values print the same or do not decode); the session goes on;
+//   - wait steps may be skipped.
+// A recording's warnings (lines it dropped) go to standard error as
+// "dart session FILE: line L: ..." when the session starts.
+//
 // Owned by the engine; platform thread.
 
 #include <memory>
@@ -44,11 +59,15 @@ class SessionPlayer {
   void OnFrame();
 
   SessionState state() const { return state_; }
+  const SessionReport& report() const { return report_; }
 
  private:
   void Start();
   void RunNextStep();
-  void OnReply(const std::vector<uint8_t>& reply);
+  void OnReply(size_t step_index, const std::vector<uint8_t>& reply);
+  void OnReplyTimeout(size_t step_index);
+  void CompareWithRecording(const SessionStep& step, const std::vector<uint8_t>& reply);
+  void GoOnToNextStep();
   void Finish(bool close_window);
   void Fail(const std::string& what);
   void ShowStatus(const std::string& activity);
@@ -58,7 +77,10 @@ class SessionPlayer {
   SessionState state_ = SessionState::kNotStarted;
   std::string file_name_;
   SessionScript script_;
+  SessionOptions options_;
+  SessionReport report_;
   size_t next_step_ = 0;
+  bool awaiting_reply_ = false;  // for the send step at next_step_
   std::string last_reply_;  // as the view shows it
 };
 

@@ -1,7 +1,9 @@
 #include "stand_in_engine/session_script.h"
 
+#include <map>
 #include <utility>
 
+#include "flutter/recording_format.h"
 #include "stand_in_engine/dart_side_serializer.h"
 #include "stand_in_engine/value_notation.h"
 
@@ -18,11 +20,8 @@ int ColumnOf(std::string_view line, size_t position) {
   return column;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
+std::string Place(int line, std::string_view text, size_t position) {
+  return "line " + std::to_string(line) + ", column " + std::to_string(ColumnOf(text, position));
 }
 
 class LineParser {
@@ -64,6 +63,7 @@ class LineParser {
     std::string_view value_text = line_.substr(position_);
     if (value_text.substr(0, 4) == "hex:") {
       position_ += 4;
+      step->written_as_hex = true;
       return ParseHex(&step->message, error);
     }
     flutter::EncodableValue value;
@@ -78,8 +78,7 @@ class LineParser {
 
  private:
   bool Fail(const std::string& message, std::string* error) {
-    *error = "line " + std::to_string(number_) + ", column " + std::to_string(ColumnOf(line_, position_)) +
-             ": " + message;
+    *error = Place(number_, line_, position_) + ": " + message;
     return false;
   }
 
@@ -94,7 +93,7 @@ class LineParser {
   }
 
   bool ParseWait(SessionStep* step, std::string* error) {
-    constexpr int kLongestWait = 3600000;
+    constexpr int kLongestWait = flutter::recording::kLongestWaitMs;
     step->kind = SessionStep::Kind::kWait;
     SkipBlanks();
     size_t start = position_;
@@ -120,18 +119,12 @@ class LineParser {
   bool ParseHex(std::vector<uint8_t>* bytes, std::string* error) {
     size_t end = line_.size();
     while (end > position_ && IsBlank(line_[end - 1])) --end;
-    for (size_t i = position_; i < end; ++i) {
-      if (HexDigit(line_[i]) < 0) {
-        position_ = i;
-        return Fail("expected a hex digit", error);
-      }
-    }
-    if ((end - position_) % 2 != 0) {
-      position_ = end;
-      return Fail("odd number of hex digits", error);
-    }
-    for (size_t i = position_; i < end; i += 2) {
-      bytes->push_back(static_cast<uint8_t>(HexDigit(line_[i]) * 16 + HexDigit(line_[i + 1])));
+    size_t bad_at = 0;
+    std::string what;
+    if (!flutter::recording::DecodeHex(line_.substr(position_, end - position_), bytes, &bad_at,
+                                       &what)) {
+      position_ += bad_at;
+      return Fail(what, error);
     }
     return true;
   }
@@ -141,11 +134,120 @@ class LineParser {
   size_t position_ = 0;
 };
 
+// Reads the labels and reply lines of a recording and pairs them with its
+// send steps.
+class RecordingReader {
+ public:
+  explicit RecordingReader(RecordingLines mode) : mode_(mode) {}
+
+  // A comment line. False with *error when it is a bad line.
+  bool ReadComment(std::string_view line, int number, std::string* error) {
+    flutter::recording::RecordingComment comment;
+    size_t error_at = 0;
+    std::string what;
+    if (!flutter::recording::ReadComment(line, &comment, &error_at, &what)) {
+      if (mode_ == RecordingLines::kComments) return true;
+      *error = Place(number, line, error_at) + ": " + what;
+      return false;
+    }
+    using Kind = flutter::recording::RecordingComment::Kind;
+    if (comment.kind == Kind::kLabel) {
+      if (!CloseLabel(error)) return false;
+      if (mode_ == RecordingLines::kChecked && labelled_.count(comment.number) != 0) {
+        *error = Place(number, line, line.find('#')) + ": a second label for message " +
+                 std::to_string(comment.number) + " (the first is on line " +
+                 std::to_string(labelled_[comment.number]) + ")";
+        return false;
+      }
+      pending_label_ = comment.number;
+      pending_label_line_ = number;
+      pending_label_column_ = ColumnOf(line, line.find('#'));
+    } else if (comment.kind == Kind::kReply) {
+      auto [found, fresh] = replies_.try_emplace(comment.number, Reply{number, comment.reply});
+      if (!fresh && mode_ == RecordingLines::kChecked) {
+        *error = Place(number, line, line.find('#')) + ": a second reply for message " +
+                 std::to_string(comment.number) + " (the first is on line " +
+                 std::to_string(found->second.line) + ")";
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // Any step: a send takes the pending label; another step after a label is
+  // a bad line when checked.
+  bool ReadStep(SessionStep* step, std::string* error) {
+    if (pending_label_ == 0) return true;
+    if (step->kind != SessionStep::Kind::kSend) return CloseLabel(error);
+    step->message_number = pending_label_;
+    labelled_[pending_label_] = pending_label_line_;
+    pending_label_ = 0;
+    return true;
+  }
+
+  // The end of the file: a label without its send is dropped.
+  void Finish(std::vector<std::string>* warnings) {
+    if (pending_label_ == 0) return;
+    warnings->push_back("line " + std::to_string(pending_label_line_) + ": the label of message " +
+                        std::to_string(pending_label_) +
+                        " ends the file without its send; dropped");
+    pending_label_ = 0;
+  }
+
+  // Hands each labelled send its recorded reply.
+  void Pair(std::vector<SessionStep>* steps, std::vector<std::string>* warnings) {
+    std::map<uint64_t, SessionStep*> by_number;
+    for (SessionStep& step : *steps) {
+      if (step.message_number != 0) by_number.emplace(step.message_number, &step);
+    }
+    for (auto& [number, reply] : replies_) {
+      auto found = by_number.find(number);
+      if (found == by_number.end()) {
+        if (mode_ == RecordingLines::kChecked) {
+          warnings->push_back("line " + std::to_string(reply.line) + ": the reply to message " +
+                              std::to_string(number) + ", which is not in the file; not compared");
+        }
+        continue;
+      }
+      found->second->recorded_reply = std::move(reply.bytes);
+      found->second->recorded_reply_line = reply.line;
+    }
+  }
+
+ private:
+  struct Reply {
+    int line = 0;
+    std::vector<uint8_t> bytes;
+  };
+
+  // The pending label is not followed by its send.
+  bool CloseLabel(std::string* error) {
+    if (pending_label_ != 0 && mode_ == RecordingLines::kChecked) {
+      *error = "line " + std::to_string(pending_label_line_) + ", column " +
+               std::to_string(pending_label_column_) + ": the label of message " +
+               std::to_string(pending_label_) + " is not followed by its send step";
+      return false;
+    }
+    pending_label_ = 0;
+    return true;
+  }
+
+  RecordingLines mode_;
+  uint64_t pending_label_ = 0;  // a label waiting for its send step
+  int pending_label_line_ = 0;
+  int pending_label_column_ = 0;
+  std::map<uint64_t, int> labelled_;  // message number -> line of its label
+  std::map<uint64_t, Reply> replies_;
+};
+
 }  // namespace
 
-bool ParseSessionScript(std::string_view text, SessionScript* script, std::string* error) {
+bool ParseSessionScript(std::string_view text, SessionScript* script, std::string* error,
+                        RecordingLines recording_lines) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // byte order mark
   SessionScript parsed;
+  parsed.recording = flutter::recording::IsHeaderLine(text.substr(0, text.find_first_of("\r\n")));
+  RecordingReader reader(recording_lines);
   int number = 0;
   while (!text.empty()) {
     ++number;
@@ -154,10 +256,25 @@ bool ParseSessionScript(std::string_view text, SessionScript* script, std::strin
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     size_t first = line.find_first_not_of(" \t");
-    if (first == std::string_view::npos || line[first] == '#') continue;
+    if (first == std::string_view::npos) continue;  // blank
+    if (parsed.recording && end == std::string_view::npos) {
+      parsed.warnings.push_back("line " + std::to_string(number) +
+                                ": the last line has no line break, as a recording cut short "
+                                "leaves it; dropped");
+      break;
+    }
+    if (line[first] == '#') {
+      if (parsed.recording && !reader.ReadComment(line, number, error)) return false;
+      continue;
+    }
     SessionStep step;
     if (!LineParser(line, number).Parse(&step, error)) return false;
+    if (parsed.recording && !reader.ReadStep(&step, error)) return false;
     parsed.steps.push_back(std::move(step));
+  }
+  if (parsed.recording) {
+    reader.Finish(&parsed.warnings);
+    reader.Pair(&parsed.steps, &parsed.warnings);
   }
   *script = std::move(parsed);
   return true;

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,162 @@ TEST(SessionScriptTest, BadLinesAreRefusedWithTheirPlace) {
     EXPECT_FALSE(ParseSessionScript(c.text, &script, &error));
     EXPECT_THAT(error, ::testing::StartsWith(c.error));
     EXPECT_EQ(script.steps.size(), 1u);
+  }
+}
+
+constexpr char kHeader[] = "# corvane recording 1.1.5+33 2026-12-18T12:00:00Z\n";
+
+std::vector<std::string> Warnings(const std::string& text, RecordingLines mode) {
+  SessionScript script;
+  std::string error;
+  EXPECT_TRUE(ParseSessionScript(text, &script, &error, mode)) << error;
+  return script.warnings;
+}
+
+// Labels name the send after them (comments and blank lines may stand
+// between); reply lines pair with their label wherever they stand.
+TEST(SessionScriptTest, ReadsARecordingsLabelsAndReplies) {
+  const std::string text = std::string(kHeader) +
+                           "# reply 2 hex:0c0100 after 3\n"
+                           "wait 15\n"
+                           "# message 1\n"
+                           "send first.channel hex:01\n"
+                           "# reply 1 hex:\n"
+                           "# message 2\n"
+                           "#   = [\"an annotation\"]\n"
+                           "\n"
+                           "send second.channel hex:02\n"
+                           "send by.hand null\n"
+                           "# message 3\n"
+                           "send third.channel hex:03\n"
+                           "# a plain comment: # message 9\n"
+                           "close\n";
+  for (RecordingLines mode : {RecordingLines::kComments, RecordingLines::kChecked}) {
+    SCOPED_TRACE(mode == RecordingLines::kChecked ? "checked" : "comments");
+    SessionScript script;
+    std::string error;
+    ASSERT_TRUE(ParseSessionScript(text, &script, &error, mode)) << error;
+    EXPECT_TRUE(script.recording);
+    EXPECT_TRUE(script.warnings.empty());
+    ASSERT_EQ(script.steps.size(), 6u);
+    EXPECT_EQ(script.steps[0].kind, Kind::kWait);
+    const struct {
+      size_t step;
+      uint64_t number;
+      std::optional<std::vector<uint8_t>> reply;
+      int reply_line;
+    } sends[] = {{1, 1, std::vector<uint8_t>{}, 6},
+                 {2, 2, std::vector<uint8_t>{0x0c, 0x01, 0x00}, 2},
+                 {3, 0, std::nullopt, 0},
+                 {4, 3, std::nullopt, 0}};
+    for (const auto& send : sends) {
+      SCOPED_TRACE(script.steps[send.step].channel);
+      EXPECT_EQ(script.steps[send.step].message_number, send.number);
+      EXPECT_EQ(script.steps[send.step].recorded_reply, send.reply);
+      EXPECT_EQ(script.steps[send.step].recorded_reply_line, send.reply_line);
+    }
+    EXPECT_TRUE(script.steps[1].written_as_hex);
+    EXPECT_FALSE(script.steps[3].written_as_hex);
+  }
+}
+
+TEST(SessionScriptTest, WithoutARecordingsFirstLineLabelsAreComments) {
+  SessionScript script;
+  std::string error;
+  ASSERT_TRUE(ParseSessionScript("# message 1\nsend a.b hex:01\n# reply 1 hex:zz\nsend c.d hex:02",
+                                 &script, &error, RecordingLines::kChecked))
+      << error;
+  EXPECT_FALSE(script.recording);
+  ASSERT_EQ(script.steps.size(), 2u);  // the last line is a step without its line break
+  EXPECT_EQ(script.steps[0].message_number, 0u);
+  EXPECT_FALSE(script.steps[0].recorded_reply.has_value());
+}
+
+// What a write cut short leaves at the end of a recording is dropped, with a
+// warning, in either mode; a reply whose message was deleted is worth a
+// warning only when the replies are checked.
+TEST(SessionScriptTest, CutOffEndsAndUnpairedRepliesAreWarnings) {
+  const struct {
+    const char* name;
+    std::string text;
+    size_t steps;
+    std::vector<std::string> comments_warnings;
+    std::vector<std::string> checked_warnings;
+  } cases[] = {
+      {"a send cut short",
+       std::string(kHeader) + "# message 1\nsend a.b hex:01\n# message 2\nsend a.b hex:0",
+       1,
+       {"line 5: the last line has no line break, as a recording cut short leaves it; dropped",
+        "line 4: the label of message 2 ends the file without its send; dropped"},
+       {"line 5: the last line has no line break, as a recording cut short leaves it; dropped",
+        "line 4: the label of message 2 ends the file without its send; dropped"}},
+      {"a reply cut short", std::string(kHeader) + "# message 1\nsend a.b hex:01\n# reply 1 hex:0c",
+       1,
+       {"line 4: the last line has no line break, as a recording cut short leaves it; dropped"},
+       {"line 4: the last line has no line break, as a recording cut short leaves it; dropped"}},
+      {"a label at the end", std::string(kHeader) + "send a.b hex:01\n# message 2\n", 1,
+       {"line 3: the label of message 2 ends the file without its send; dropped"},
+       {"line 3: the label of message 2 ends the file without its send; dropped"}},
+      {"a reply without its message",
+       std::string(kHeader) + "# message 1\nsend a.b hex:01\n# reply 4 hex:00\n",
+       1,
+       {},
+       {"line 4: the reply to message 4, which is not in the file; not compared"}},
+      {"blanks after the last line break", std::string(kHeader) + "send a.b hex:01\n  ", 1, {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Warnings(c.text, RecordingLines::kComments), c.comments_warnings);
+    EXPECT_EQ(Warnings(c.text, RecordingLines::kChecked), c.checked_warnings);
+    SessionScript script;
+    std::string error;
+    ASSERT_TRUE(ParseSessionScript(c.text, &script, &error));
+    EXPECT_EQ(script.steps.size(), c.steps);
+  }
+}
+
+// Checked, a bad label or reply line is refused like any bad line, with its
+// place; played, it is a comment.
+TEST(SessionScriptTest, BadRecordingLinesAreRefusedWhenChecked) {
+  const struct {
+    const char* text;  // after the first line
+    const char* error;
+  } cases[] = {
+      {"# message\nsend a.b hex:01\n", "line 2, column 10: expected '# message N'"},
+      {"# message one\nsend a.b hex:01\n", "line 2, column 11: expected a message number from 1"},
+      {"# message 0\nsend a.b hex:01\n", "line 2, column 11: expected a message number from 1"},
+      {"# message 01\nsend a.b hex:01\n", "line 2, column 11: expected a message number from 1"},
+      {"# message 1 2\nsend a.b hex:01\n",
+       "line 2, column 12: nothing may follow the message number"},
+      {"# message  1\nsend a.b hex:01\n", "line 2, column 11: expected a message number from 1"},
+      {"# message 1234567890123456789\nsend a.b hex:01\n",
+       "line 2, column 11: expected a message number from 1"},
+      {"# reply 1\n", "line 2, column 10: expected ' hex:' and the reply's bytes"},
+      {"# reply 1 0c01\n", "line 2, column 10: expected ' hex:' and the reply's bytes"},
+      {"# reply 1 hex:0c0\n", "line 2, column 18: odd number of hex digits"},
+      {"# reply 1 hex:0x01\n", "line 2, column 16: expected a hex digit"},
+      {"# reply 1 hex:01 later 3\n",
+       "line 2, column 17: expected ' after M' or the end of the line"},
+      {"# reply 2 hex:01 after 2\n", "line 2, column 24: 'after M' needs M greater than"},
+      {"# reply 2 hex:01 after\n", "line 2, column 17: expected ' after M' or the end of the line"},
+      {"# reply 2 hex:01 after 5 more\n", "line 2, column 25: nothing may follow 'after M'"},
+      {"# message 1\nsend a.b hex:01\n# message 1\nsend a.b hex:02\n",
+       "line 4, column 1: a second label for message 1 (the first is on line 2)"},
+      {"# reply 1 hex:01\n# reply 1 hex:02\n",
+       "line 3, column 1: a second reply for message 1 (the first is on line 2)"},
+      {"# message 1\nwait 5\nsend a.b hex:01\n",
+       "line 2, column 1: the label of message 1 is not followed by its send step"},
+      {"  # message 1\n# message 2\nsend a.b hex:01\n",
+       "line 2, column 3: the label of message 1 is not followed by its send step"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::string text = std::string(kHeader) + c.text;
+    SessionScript script;
+    std::string error;
+    EXPECT_FALSE(ParseSessionScript(text, &script, &error, RecordingLines::kChecked));
+    EXPECT_THAT(error, ::testing::StartsWith(c.error));
+    EXPECT_TRUE(ParseSessionScript(text, &script, &error, RecordingLines::kComments)) << error;
   }
 }
 

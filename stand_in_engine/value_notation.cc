@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -515,6 +516,16 @@ std::string PrintValue(const flutter::EncodableValue& value) {
   std::string printed;
   Print(value, &printed);
   return printed;
+}
+
+std::string PrintMessageBytes(const std::vector<uint8_t>& bytes) {
+  if (bytes.empty()) return "(empty)";
+  std::unique_ptr<flutter::EncodableValue> value =
+      DartSideCodec().DecodeMessage(bytes.data(), bytes.size());
+  // Bytes that read as a value only with a part skipped, or padded out with
+  // zeros, are not that value: it writes other bytes.
+  if (value == nullptr || *DartSideCodec().EncodeMessage(*value) != bytes) return "(does not decode)";
+  return PrintValue(*value);
 }
 
 std::string NotationError::ToString() const {

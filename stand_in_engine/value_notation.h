@@ -20,8 +20,10 @@
 //
 // Blanks (space, tab) may stand between any two tokens. Any thread.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "flutter/encodable_value.h"
 
@@ -31,6 +33,11 @@ namespace stand_in {
 // TaggedRecord of tag 129 or 130 prints as "<custom value>", which does not
 // parse.
 std::string PrintValue(const flutter::EncodableValue& value);
+
+// A message's or reply's bytes in the notation: "(empty)" for none, the value
+// when the bytes are exactly one value as the Dart side's codec
+// (dart_side_serializer.h) writes it, else "(does not decode)".
+std::string PrintMessageBytes(const std::vector<uint8_t>& bytes);
 
 // Where and why a text is not a value. Columns count characters (UTF-8 code
 // points) from 1.

@@ -3,6 +3,11 @@
 // minute, prints that child's process id, and ends the job. The job's end
 // should end both; if this process survives the close it says so and exits
 // with 3.
+//
+// For corvane_program_test, a process the program starts:
+//   "job_host sleep" sleeps for a minute;
+//   "job_host environment NAME FILE" writes "NAME=VALUE" or "NAME is not
+//   set" (UTF-8) into FILE: what it inherited of the environment variable.
 #include <windows.h>
 
 #include <cstdio>
@@ -15,6 +20,17 @@ int wmain(int argc, wchar_t** argv) {
   if (argc > 1 && std::wcscmp(argv[1], L"sleep") == 0) {
     Sleep(60000);
     return 0;
+  }
+  if (argc == 4 && std::wcscmp(argv[1], L"environment") == 0) {
+    std::wstring seen = std::wstring(argv[2]) + L" is not set";
+    if (const wchar_t* value = _wgetenv(argv[2])) seen = std::wstring(argv[2]) + L"=" + value;
+    std::FILE* file = _wfopen(argv[3], L"wb");
+    if (file == nullptr) return 2;
+    char text[1024];
+    int bytes = WideCharToMultiByte(CP_UTF8, 0, seen.c_str(), -1, text, sizeof(text), nullptr,
+                                    nullptr);
+    std::fwrite(text, 1, bytes > 0 ? static_cast<size_t>(bytes - 1) : 0, file);
+    return std::fclose(file) == 0 ? 0 : 2;
   }
   HANDLE job = CreateKillOnCloseJob();
   if (job == nullptr) {
