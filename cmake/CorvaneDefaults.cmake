@@ -29,12 +29,16 @@ endif()
 
 find_package(Threads REQUIRED)
 
-# corvane_defaults(target): warnings as errors and the platform include seam.
-# Under clang the lock rules declared with thread_annotations.h are checked
-# too (gcc has no such analysis; the annotations expand to nothing there).
+# corvane_defaults(target): the warnings, errors when
+# CORVANE_WARNINGS_AS_ERRORS is on, and the platform include seam. Under clang
+# the lock rules declared with thread_annotations.h are checked too (gcc has
+# no such analysis; the annotations expand to nothing there).
 function(corvane_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
-                         -Wnon-virtual-dtor -Werror)
+                         -Wnon-virtual-dtor)
+  if(CORVANE_WARNINGS_AS_ERRORS)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     target_compile_options(${target} PRIVATE -Wthread-safety)
   endif()
