@@ -29,11 +29,17 @@ endif()
 
 find_package(Threads REQUIRED)
 
-# corvane_defaults(target): the warnings, errors when
-# CORVANE_WARNINGS_AS_ERRORS is on, and the platform include seam. Under clang
-# the lock rules declared with thread_annotations.h are checked too (gcc has
-# no such analysis; the annotations expand to nothing there).
+# corvane_defaults(target): what every target of the project is built with:
+#   - the include roots: the project's root (for paths such as
+#     "flutter/encodable_value.h") and flutter/port/<platform>, the platform
+#     seam of the engine's C interface (flutter_windows.h includes the
+#     platform's flutter_platform_types.h);
+#   - the warnings, errors when CORVANE_WARNINGS_AS_ERRORS is on; under clang
+#     also the lock rules declared with thread_annotations.h (gcc has no such
+#     analysis; the annotations expand to nothing there).
 function(corvane_defaults target)
+  target_include_directories(${target} PRIVATE
+    ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/flutter/port/${CORVANE_PLATFORM})
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
                          -Wnon-virtual-dtor)
   if(CORVANE_WARNINGS_AS_ERRORS)
