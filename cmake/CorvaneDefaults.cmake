@@ -29,12 +29,22 @@ endif()
 
 find_package(Threads REQUIRED)
 
-# corvane_defaults(target): warnings as errors and the platform include seam.
-# Under clang the lock rules declared with thread_annotations.h are checked
-# too (gcc has no such analysis; the annotations expand to nothing there).
+# corvane_defaults(target): what every target of the project is built with:
+#   - the include roots: the project's root (for paths such as
+#     "flutter/encodable_value.h") and flutter/port/<platform>, the platform
+#     seam of the engine's C interface (flutter_windows.h includes the
+#     platform's flutter_platform_types.h);
+#   - the warnings, errors when CORVANE_WARNINGS_AS_ERRORS is on; under clang
+#     also the lock rules declared with thread_annotations.h (gcc has no such
+#     analysis; the annotations expand to nothing there).
 function(corvane_defaults target)
+  target_include_directories(${target} PRIVATE
+    ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/flutter/port/${CORVANE_PLATFORM})
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow
-                         -Wnon-virtual-dtor -Werror)
+                         -Wnon-virtual-dtor)
+  if(CORVANE_WARNINGS_AS_ERRORS)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     target_compile_options(${target} PRIVATE -Wthread-safety)
   endif()

@@ -10,19 +10,28 @@ add_subdirectory(${CORVANE_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXC
 # The ThreadSanitizer build compiles only the tests labelled "concurrency".
 add_custom_target(concurrency_tests)
 
-# corvane_test(NAME name SOURCES a_test.cc ... LIBS lib ... [LABELS l ...])
+# corvane_test(NAME name SOURCES a_test.cc ... LIBS lib ... [LABELS l ...]
+#              [DATA_HOME folder])
 # One test executable, registered as one CTest test (run through Wine in the
 # Windows build by CMAKE_CROSSCOMPILING_EMULATOR), linked with GoogleTest and
 # the shared test support (testing/). Label "concurrency" marks tests that the
-# ThreadSanitizer build runs.
+# ThreadSanitizer build runs. DATA_HOME gives the test an application-data
+# folder, where heartbeat stores go: natively XDG_DATA_HOME is set to `folder`
+# in the calling directory's build folder, never the user's own (under Wine
+# the Windows side takes the private prefix's folder). Tests given the same
+# folder share it.
 function(corvane_test)
-  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;DATA_HOME" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   corvane_defaults(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} corvane_test_support GTest::gmock
                         GTest::gtest_main)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 120)
+  if(T_DATA_HOME)
+    set_tests_properties(${T_NAME} PROPERTIES
+                         ENVIRONMENT XDG_DATA_HOME=${CMAKE_CURRENT_BINARY_DIR}/${T_DATA_HOME})
+  endif()
   if(CMAKE_CROSSCOMPILING)
     # Under Wine a process can vanish with exit code 0 part-way through (Wine 8
     # ends the caller of an oversized CreateProcessW line that way): count a

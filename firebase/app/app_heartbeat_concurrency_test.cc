@@ -83,7 +83,7 @@ bool HasCommonLibraries(const std::vector<Library>& libraries) {
 // Libraries registered one after another by a test: "<prefix>NNN" with
 // version "1.NNN", so the text orders them as they were registered.
 std::string LibraryName(const std::string& prefix, int i) {
-  char number[8];
+  char number[12];  // room for any int ("-2147483648") and the NUL
   std::snprintf(number, sizeof number, "%03d", i);
   return prefix + number;
 }

@@ -12,14 +12,14 @@
 #   - cpack's archive, named after the project's version, holds the same;
 #   - configure fails with one message per missing, unreadable or misnamed
 #     input, naming its variable.
-# The program is not run (a made-up engine cannot run). Builds with
-# CMAKE_BUILD_PARALLEL_LEVEL jobs, else one per processor; the logs stay in
-# BUILD_DIR. Prints each fault; exits 1 when there was one.
+# The program is not run (a made-up engine cannot run). The builds take their
+# number of jobs from scripts/lib/jobs.sh; the logs stay in BUILD_DIR. Prints
+# each fault; exits 1 when there was one.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$root/scripts/lib/jobs.sh"
 mkdir -p "$1"
 build=$(cd "$1" && pwd)
-jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 faults=0
 fault() { echo "FAULT: $*"; faults=$((faults + 1)); }
 
