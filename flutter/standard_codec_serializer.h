@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "flutter/byte_streams.h"
 #include "flutter/encodable_value.h"
@@ -59,6 +60,18 @@ class StandardCodecSerializer {
   // 32 bits above. Sizes of 2^32 and more are written as their low 32 bits.
   size_t ReadSize(ByteStreamReader* stream) const;
   void WriteSize(size_t size, ByteStreamWriter* stream) const;
+
+  // For extensions that lay a record's fields onto the stream themselves
+  // instead of building an EncodableValue of them first: the bytes WriteValue
+  // writes for a string value, for null, for the start of a list of `count`
+  // values (tag and size; the elements follow), and for a whole list of
+  // `count` entries each a string or, where the pointer is null, null. The
+  // last goes to the codec's own buffer writer in one append.
+  void WriteStringValue(const std::string& text, ByteStreamWriter* stream) const;
+  void WriteNullValue(ByteStreamWriter* stream) const;
+  void WriteListHeader(size_t count, ByteStreamWriter* stream) const;
+  void WriteStringList(const std::string* const* entries, size_t count,
+                       ByteStreamWriter* stream) const;
 
  private:
   // Whether decoding has stopped: too deep a value, or an undecodable record.
