@@ -233,6 +233,14 @@ std::vector<T> ReadArray(ByteStreamReader* stream) {
     if constexpr (sizeof(T) == 1) {
       return std::vector<T>(bytes, bytes + count);
     } else {
+      // Where the elements lie aligned in memory (the usual case: padding
+      // counts from the message start, and message buffers are allocated
+      // aligned), the range constructor over element pointers copies them as
+      // one block, at memcpy speed whatever the compiler makes of a loop.
+      if (reinterpret_cast<uintptr_t>(bytes) % alignof(T) == 0) {
+        const T* elements = reinterpret_cast<const T*>(bytes);
+        return std::vector<T>(elements, elements + count);
+      }
       return std::vector<T>(ElementIterator<T>(bytes), ElementIterator<T>(bytes + count * sizeof(T)));
     }
   }
