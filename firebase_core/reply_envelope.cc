@@ -11,7 +11,7 @@ flutter::EncodableValue SuccessEnvelope(flutter::EncodableValue result) {
   flutter::ValueList envelope;
   envelope.reserve(1);
   envelope.push_back(std::move(result));
-  return envelope;
+  return flutter::EncodableValue(std::move(envelope));
 }
 
 flutter::EncodableValue ErrorEnvelope(const FlutterError& error) {
@@ -20,7 +20,7 @@ flutter::EncodableValue ErrorEnvelope(const FlutterError& error) {
   envelope.emplace_back(error.code());
   envelope.emplace_back(error.message());
   envelope.push_back(error.details());
-  return envelope;
+  return flutter::EncodableValue(std::move(envelope));
 }
 
 flutter::EncodableValue ErrorEnvelope(std::string text) {
@@ -29,7 +29,7 @@ flutter::EncodableValue ErrorEnvelope(std::string text) {
   envelope.emplace_back(std::move(text));
   envelope.emplace_back("Error");
   envelope.emplace_back();
-  return envelope;
+  return flutter::EncodableValue(std::move(envelope));
 }
 
 }  // namespace firebase_core_windows
