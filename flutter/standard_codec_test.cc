@@ -404,7 +404,8 @@ TEST(StandardCodecTest, AFailureWhileWritingLeavesExactlyTheBytesWritten) {
     bytes.reserve(512);
     ByteBufferStreamWriter writer(&bytes);
     failing_allocation = 4096;
-    EXPECT_THROW(StandardCodecSerializer::GetInstance().WriteValue(strings, &writer), std::bad_alloc);
+    EXPECT_THROW(StandardCodecSerializer::GetInstance().WriteValue(strings, &writer),
+                 std::bad_alloc);
     failing_allocation = SIZE_MAX;
     ASSERT_GT(bytes.size(), 0u);
     ASSERT_LT(bytes.size(), whole.size());
@@ -440,12 +441,16 @@ TEST(StandardCodecTest, GeneratedValuesKeepTheirBytes) {
   EXPECT_EQ(codec_testing::EncodingDigest(Standard(), generator, 2000, 3), 0x6b2323fabfb7663eull);
 
   codec_testing::ValueGenerator again(11);
+  int differing = 0;
+  testing::internal::CaptureStderr();
   for (int i = 0; i < 2000; ++i) {
     const Bytes bytes = Encode(again.Value(3));
-    const Decoded decoded = Decode(bytes);
-    ASSERT_EQ(decoded.errors, "") << "value " << i;
-    ASSERT_EQ(Encode(decoded.value), bytes) << "value " << i;
+    const std::unique_ptr<EncodableValue> decoded =
+        Standard().DecodeMessage(bytes.data(), bytes.size());
+    if (decoded == nullptr || Encode(*decoded) != bytes) ++differing;
   }
+  EXPECT_EQ(WithoutCarriageReturns(testing::internal::GetCapturedStderr()), "");
+  EXPECT_EQ(differing, 0);
 }
 
 // Padding counts from the message's first byte, wherever that lies in
