@@ -37,7 +37,10 @@ class StandardCodecSerializer {
   // use and never destroyed.
   static const StandardCodecSerializer& GetInstance();
 
-  // Writes the tag of the value's alternative, then its payload.
+  // Writes the tag of the value's alternative, then its payload. Where no
+  // override could see it (this object is exactly a StandardCodecSerializer
+  // and `stream` is a ByteBufferStreamWriter) a list or map is written in one
+  // pass straight into the writer's vector; the bytes are the same.
   virtual void WriteValue(const EncodableValue& value, ByteStreamWriter* stream) const;
 
   // Reads the payload of a value whose tag byte `type` was just consumed.
