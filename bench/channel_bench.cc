@@ -93,6 +93,7 @@ bool EnsureApps(size_t count) {
   Engine();
   size_t existing = firebase::App::ListApps().size();
   if (existing > count) return false;
+  const bool created = existing < count;
   for (; existing < count; ++existing) {
     firebase::AppOptions options;
     options.set_api_key("AIzaSyD-1234567890abcdefghijklmnopqrstu");
@@ -104,8 +105,8 @@ bool EnsureApps(size_t count) {
     std::snprintf(name, sizeof(name), "bench-app-%03zu", existing);
     firebase::App::Create(options, name);
   }
-  // Let the new apps' heartbeat file work finish before measuring.
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // Let new apps' heartbeat file work finish before measuring.
+  if (created) std::this_thread::sleep_for(std::chrono::milliseconds(200));
   return true;
 }
 
