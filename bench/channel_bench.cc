@@ -1,11 +1,23 @@
-// One initializeCore request through the whole channel path, beside the codec
-// alone producing the same reply, with 1, 10 and 100 apps:
-//   initializeCore/round_trip/N  message bytes delivered by the stand-in
-//                                engine to the plugin's registered channel:
-//                                decode, handler, app listing, reply encoding,
-//                                response back to the engine
-//   initializeCore/encode_reply/N  encoding the same reply value only
-// The difference is what the channel layer and the plugin add to the codec.
+// One initializeCore request through the whole channel path, and its parts
+// measured alone, with 1, 10 and 100 apps:
+//   initializeCore/round_trip/N     message bytes delivered by the stand-in
+//                                   engine to the plugin's registered channel:
+//                                   decode, dispatch to the handler, the app
+//                                   listing, the reply built and encoded, the
+//                                   response back to the engine
+//   initializeCore/decode_request   decoding the request (a null) with the
+//                                   plugin's codec
+//   initializeCore/build_reply/N    what the plugin builds: the app listing, a
+//                                   response record per app, the envelope,
+//                                   destroyed again
+//   initializeCore/build_and_encode_reply/N  the same and encoding it
+//   initializeCore/encode_reply/N   encoding a reply built beforehand
+//   initializeCore/messenger/N      the messenger alone: the same delivery to
+//                                   a byte handler that answers with a copy of
+//                                   the reply's bytes, no codec and no plugin
+// What the round trip spends beyond decode, build_and_encode_reply and
+// messenger is the dispatch: the typed channel, the host API handler and the
+// result function objects.
 //
 // What recording the session (flutter/session_recorder.h) costs, into a file
 // on disk, with each iteration making one request with recording off and one
@@ -43,6 +55,7 @@
 #include "firebase_core/option_mapping.h"
 #include "firebase_core/pigeon_codec.h"
 #include "firebase_core/reply_envelope.h"
+#include "flutter/binary_messenger_impl.h"
 #include "flutter/flutter_windows.h"
 #include "flutter/session_recorder.h"
 #include "flutter/session_recorder_internal.h"
@@ -92,6 +105,7 @@ bool EnsureApps(size_t count) {
   Engine();
   size_t existing = firebase::App::ListApps().size();
   if (existing > count) return false;
+  const bool created = existing < count;
   for (; existing < count; ++existing) {
     firebase::AppOptions options;
     options.set_api_key("AIzaSyD-1234567890abcdefghijklmnopqrstu");
@@ -103,8 +117,8 @@ bool EnsureApps(size_t count) {
     std::snprintf(name, sizeof(name), "bench-app-%03zu", existing);
     firebase::App::Create(options, name);
   }
-  // Let the new apps' heartbeat file work finish before measuring.
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // Let new apps' heartbeat file work finish before measuring.
+  if (created) std::this_thread::sleep_for(std::chrono::milliseconds(200));
   return true;
 }
 
@@ -132,17 +146,64 @@ void RoundTrip(benchmark::State& state) {
   state.counters["reply_bytes"] = static_cast<double>(reply_bytes);
 }
 
-void EncodeReply(benchmark::State& state) {
-  const size_t apps = static_cast<size_t>(state.range(0));
-  if (!EnsureApps(apps)) {
+// The reply of initializeCore as the plugin and its channel build it.
+flutter::EncodableValue BuildReply() {
+  const std::vector<firebase::App*> apps = firebase::App::ListApps();
+  flutter::ValueList responses;
+  responses.reserve(apps.size());
+  for (const firebase::App* app : apps) {
+    responses.emplace_back(flutter::CustomValue(firebase_core_windows::MakeResponse(*app)));
+  }
+  return firebase_core_windows::SuccessEnvelope(std::move(responses));
+}
+
+void ReportReply(benchmark::State& state, size_t reply_bytes) {
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * reply_bytes));
+  state.counters["reply_bytes"] = static_cast<double>(reply_bytes);
+}
+
+void DecodeRequest(benchmark::State& state) {
+  const std::vector<uint8_t> request = {0x00};
+  const auto& codec = firebase_core_windows::PluginCodec();
+  for (auto _ : state) {
+    std::unique_ptr<flutter::EncodableValue> decoded =
+        codec.DecodeMessage(request.data(), request.size());
+    benchmark::DoNotOptimize(decoded.get());
+  }
+}
+
+void BuildReplyOnly(benchmark::State& state) {
+  if (!EnsureApps(static_cast<size_t>(state.range(0)))) {
     state.SkipWithError("more apps than asked for: run the cases in increasing order");
     return;
   }
-  flutter::ValueList responses;
-  for (const firebase::App* app : firebase::App::ListApps()) {
-    responses.emplace_back(flutter::CustomValue(firebase_core_windows::MakeResponse(*app)));
+  for (auto _ : state) {
+    flutter::EncodableValue reply = BuildReply();
+    benchmark::DoNotOptimize(&reply);
   }
-  const flutter::EncodableValue reply = firebase_core_windows::SuccessEnvelope(responses);
+}
+
+void BuildAndEncodeReply(benchmark::State& state) {
+  if (!EnsureApps(static_cast<size_t>(state.range(0)))) {
+    state.SkipWithError("more apps than asked for: run the cases in increasing order");
+    return;
+  }
+  const auto& codec = firebase_core_windows::PluginCodec();
+  size_t reply_bytes = 0;
+  for (auto _ : state) {
+    std::unique_ptr<std::vector<uint8_t>> bytes = codec.EncodeMessage(BuildReply());
+    reply_bytes = bytes->size();
+    benchmark::DoNotOptimize(bytes->data());
+  }
+  ReportReply(state, reply_bytes);
+}
+
+void EncodeReply(benchmark::State& state) {
+  if (!EnsureApps(static_cast<size_t>(state.range(0)))) {
+    state.SkipWithError("more apps than asked for: run the cases in increasing order");
+    return;
+  }
+  const flutter::EncodableValue reply = BuildReply();
   const auto& codec = firebase_core_windows::PluginCodec();
   size_t reply_bytes = 0;
   for (auto _ : state) {
@@ -150,8 +211,7 @@ void EncodeReply(benchmark::State& state) {
     reply_bytes = bytes->size();
     benchmark::DoNotOptimize(bytes->data());
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * reply_bytes));
-  state.counters["reply_bytes"] = static_cast<double>(reply_bytes);
+  ReportReply(state, reply_bytes);
 }
 
 // One request delivered to the plugin, answered before the delivery returns;
@@ -259,14 +319,53 @@ void InitializeAppRecorderOnly(benchmark::State& state) {
   state.counters["entry_bytes"] = static_cast<double>(request.size() + reply.size());
 }
 
-// Interleaved per app count, so each pair sees the same registry.
+void MessengerOnly(benchmark::State& state) {
+  if (!EnsureApps(static_cast<size_t>(state.range(0)))) {
+    state.SkipWithError("more apps than asked for: run the cases in increasing order");
+    return;
+  }
+  // A channel of the benchmark's own on the engine's messenger, answering
+  // every message with the bytes of the current reply.
+  static const char kChannel[] = "corvane.bench.messenger";
+  static flutter::BinaryMessengerImpl messenger(FlutterDesktopEngineGetMessenger(Engine()));
+  const std::vector<uint8_t> reply =
+      *firebase_core_windows::PluginCodec().EncodeMessage(BuildReply());
+  messenger.SetHandler(kChannel, [&reply](const uint8_t*, size_t, flutter::ByteReply answer) {
+    answer(reply.data(), reply.size());
+  });
+  const std::vector<uint8_t> request = {0x00};
+  for (auto _ : state) {
+    std::shared_ptr<const stand_in::Response> response =
+        stand_in::DeliverMessage(kChannel, request);
+    if (response == nullptr || !response->answered()) {
+      state.SkipWithError("the messenger's channel was not answered");
+      break;
+    }
+    benchmark::DoNotOptimize(response->bytes().size());
+  }
+  messenger.SetHandler(kChannel, nullptr);
+  ReportReply(state, reply.size());
+}
+
+// Per app count, each part beside the round trip, so each sees the same
+// registry; the counts only grow (apps are never destroyed).
+BENCHMARK(DecodeRequest)->Name("initializeCore/decode_request");
 BENCHMARK(RoundTrip)->Name("initializeCore/round_trip")->Arg(1);
+BENCHMARK(BuildReplyOnly)->Name("initializeCore/build_reply")->Arg(1);
+BENCHMARK(BuildAndEncodeReply)->Name("initializeCore/build_and_encode_reply")->Arg(1);
 BENCHMARK(EncodeReply)->Name("initializeCore/encode_reply")->Arg(1);
+BENCHMARK(MessengerOnly)->Name("initializeCore/messenger")->Arg(1);
 BENCHMARK(InitializeCoreRecording)->Name("initializeCore/recording")->Arg(1);
 BENCHMARK(RoundTrip)->Name("initializeCore/round_trip")->Arg(10);
+BENCHMARK(BuildReplyOnly)->Name("initializeCore/build_reply")->Arg(10);
+BENCHMARK(BuildAndEncodeReply)->Name("initializeCore/build_and_encode_reply")->Arg(10);
 BENCHMARK(EncodeReply)->Name("initializeCore/encode_reply")->Arg(10);
+BENCHMARK(MessengerOnly)->Name("initializeCore/messenger")->Arg(10);
 BENCHMARK(RoundTrip)->Name("initializeCore/round_trip")->Arg(100);
+BENCHMARK(BuildReplyOnly)->Name("initializeCore/build_reply")->Arg(100);
+BENCHMARK(BuildAndEncodeReply)->Name("initializeCore/build_and_encode_reply")->Arg(100);
 BENCHMARK(EncodeReply)->Name("initializeCore/encode_reply")->Arg(100);
+BENCHMARK(MessengerOnly)->Name("initializeCore/messenger")->Arg(100);
 // Last: it adds apps.
 BENCHMARK(InitializeAppRecording)->Name("initializeApp/recording")->Iterations(100);
 BENCHMARK(InitializeAppRecorderOnly)->Name("initializeApp/recorder_only");

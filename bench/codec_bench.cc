@@ -4,16 +4,34 @@
 // the standard codec's message, shown as "bytes"), so the rates of one case
 // compare directly:
 //   <case>/standard/encode|decode  EncodableValue to bytes and back
-//   <case>/msgpack/pack|unpack     the same data from and to the equivalent
-//                                  C++ containers (std::vector, std::map,
-//                                  std::string), through msgpack-cxx
-//   <case>/memcpy                  copying that many bytes
+//   <case>/msgpack/pack            the same data from the equivalent C++
+//                                  containers (std::vector, std::map,
+//                                  std::string) through msgpack-cxx
+//   <case>/msgpack/unpack          and back into owned containers, msgpack
+//                                  copying strings and binary data into its
+//                                  zone first (its default)
+//   <case>/msgpack/unpack_ref      the same with msgpack's reference function,
+//                                  which leaves them in the message: the form
+//                                  a user who cares about speed uses
 // Cases: an initializeApp-sized request, a 1 MiB 8-bit array, a 128k-element
-// double array, a map of 1000 string keys to 32-bit integers.
+// double array, a map of 1000 string keys to 32-bit integers. The request
+// also has
+//   <case>/typed/encode            a hand-written encoder of that one shape,
+//                                  writing the same bytes into the same kind
+//                                  of buffer: what a codec that knew the types
+//                                  at compile time could reach
+// and the arrays have the copies their wire layout allows, the payload only
+// (nothing allocated):
+//   <case>/memcpy/into_message     into its place in a message, which starts
+//                                  6 or 8 bytes into an aligned block
+//   <case>/memcpy/out_of_message   out of that place into an aligned array
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -124,14 +142,26 @@ void StandardDecode(benchmark::State& state, const EncodableValue& value) {
   ReportBytes(state, bytes->size());
 }
 
-void Memcpy(benchmark::State& state, size_t size) {
-  std::vector<uint8_t> from(size, 1), to(size);
+// The payload of an array message copied into its place (`offset` bytes
+// into an aligned block, as in the message) or out of it.
+void MemcpyInto(benchmark::State& state, size_t offset, size_t payload, size_t common_size) {
+  std::vector<uint8_t> from(payload, 1), message(offset + payload);
   for (auto _ : state) {
-    std::memcpy(to.data(), from.data(), size);
+    std::memcpy(message.data() + offset, from.data(), payload);
+    benchmark::DoNotOptimize(message.data());
+    benchmark::ClobberMemory();
+  }
+  ReportBytes(state, common_size);
+}
+
+void MemcpyOutOf(benchmark::State& state, size_t offset, size_t payload, size_t common_size) {
+  std::vector<uint8_t> message(offset + payload, 1), to(payload);
+  for (auto _ : state) {
+    std::memcpy(to.data(), message.data() + offset, payload);
     benchmark::DoNotOptimize(to.data());
     benchmark::ClobberMemory();
   }
-  ReportBytes(state, size);
+  ReportBytes(state, common_size);
 }
 
 // msgpack: pack from the C++ shape into a buffer; unpack and convert back.
@@ -146,14 +176,18 @@ void MsgpackPack(benchmark::State& state, const T& data, Pack pack, size_t commo
   ReportBytes(state, common_size);
 }
 
+// msgpack's reference function: strings, binary data and extensions stay in
+// the message instead of being copied into the unpacker's zone.
+bool ReferenceInPlace(msgpack::type::object_type, std::size_t, void*) { return true; }
+
 template <typename T, typename Pack, typename Convert>
 void MsgpackUnpack(benchmark::State& state, const T& data, Pack pack, Convert convert,
-                   size_t common_size) {
+                   msgpack::unpack_reference_func reference, size_t common_size) {
   msgpack::sbuffer buffer;
   msgpack::packer<msgpack::sbuffer> packer(buffer);
   pack(packer, data);
   for (auto _ : state) {
-    msgpack::object_handle handle = msgpack::unpack(buffer.data(), buffer.size());
+    msgpack::object_handle handle = msgpack::unpack(buffer.data(), buffer.size(), reference);
     T result = convert(handle.get());
     benchmark::DoNotOptimize(&result);
   }
@@ -207,47 +241,118 @@ T ConvertAs(const msgpack::object& object) {
   return object.as<T>();
 }
 
+// The initializeApp request of this one shape, written the way the codec's
+// fast path writes into its output (a vector sized ahead, then cut to what
+// was written) but with every tag and size known in advance: strings below
+// 254 bytes, the list sizes fixed.
+std::unique_ptr<std::vector<uint8_t>> EncodeInitTyped(const InitRequest& request) {
+  auto bytes = std::make_unique<std::vector<uint8_t>>();
+  bytes->reserve(512);
+  bytes->resize(512);
+  uint8_t* at = bytes->data();
+  const auto put = [&at](const std::string& text) {
+    at[0] = 7;
+    at[1] = static_cast<uint8_t>(text.size());
+    std::memcpy(at + 2, text.data(), text.size());
+    at += 2 + text.size();
+  };
+  *at++ = 12;
+  *at++ = 2;
+  put(request.first);
+  *at++ = 12;
+  *at++ = static_cast<uint8_t>(request.second.size());
+  for (const auto& field : request.second) {
+    if (field) {
+      put(*field);
+    } else {
+      *at++ = 0;
+    }
+  }
+  bytes->resize(static_cast<size_t>(at - bytes->data()));
+  return bytes;
+}
+
+void TypedEncode(benchmark::State& state, const InitRequest& request, size_t common_size) {
+  for (auto _ : state) {
+    auto bytes = EncodeInitTyped(request);
+    benchmark::DoNotOptimize(bytes->data());
+  }
+  ReportBytes(state, common_size);
+}
+
 // ---- Registration ----
 
-void RegisterCase(const std::string& name, const EncodableValue& value,
-                  const std::function<void(benchmark::State&, size_t)>& pack,
-                  const std::function<void(benchmark::State&, size_t)>& unpack) {
-  const size_t size = StandardSize(value);
-  benchmark::RegisterBenchmark((name + "/standard/encode").c_str(),
-                               [value](benchmark::State& state) { StandardEncode(state, value); });
-  benchmark::RegisterBenchmark((name + "/standard/decode").c_str(),
-                               [value](benchmark::State& state) { StandardDecode(state, value); });
-  benchmark::RegisterBenchmark((name + "/msgpack/pack").c_str(),
-                               [pack, size](benchmark::State& state) { pack(state, size); });
-  benchmark::RegisterBenchmark((name + "/msgpack/unpack").c_str(),
-                               [unpack, size](benchmark::State& state) { unpack(state, size); });
-  benchmark::RegisterBenchmark((name + "/memcpy").c_str(),
-                               [size](benchmark::State& state) { Memcpy(state, size); });
+using Runner = std::function<void(benchmark::State&, size_t)>;
+
+void Register(const std::string& name, Runner run, size_t size) {
+  benchmark::RegisterBenchmark(name.c_str(),
+                               [run, size](benchmark::State& state) { run(state, size); });
 }
 
 template <typename T>
 void RegisterCase(const std::string& name, const T& data, const EncodableValue& value,
                   void (*pack)(msgpack::packer<msgpack::sbuffer>&, const T&),
                   T (*convert)(const msgpack::object&)) {
-  RegisterCase(
-      name, value,
-      [data, pack](benchmark::State& state, size_t size) { MsgpackPack(state, data, pack, size); },
-      [data, pack, convert](benchmark::State& state, size_t size) {
-        MsgpackUnpack(state, data, pack, convert, size);
-      });
+  const size_t size = StandardSize(value);
+  benchmark::RegisterBenchmark((name + "/standard/encode").c_str(),
+                               [value](benchmark::State& state) { StandardEncode(state, value); });
+  benchmark::RegisterBenchmark((name + "/standard/decode").c_str(),
+                               [value](benchmark::State& state) { StandardDecode(state, value); });
+  Register(name + "/msgpack/pack",
+           [data, pack](benchmark::State& state, size_t common) {
+             MsgpackPack(state, data, pack, common);
+           },
+           size);
+  Register(name + "/msgpack/unpack",
+           [data, pack, convert](benchmark::State& state, size_t common) {
+             MsgpackUnpack(state, data, pack, convert, nullptr, common);
+           },
+           size);
+  Register(name + "/msgpack/unpack_ref",
+           [data, pack, convert](benchmark::State& state, size_t common) {
+             MsgpackUnpack(state, data, pack, convert, ReferenceInPlace, common);
+           },
+           size);
+}
+
+// The copies an array's wire layout allows: its payload sits at the end of
+// the message, after the tag, the size and the padding.
+void RegisterArrayCopies(const std::string& name, const EncodableValue& value, size_t payload) {
+  const size_t size = StandardSize(value);
+  const size_t offset = size - payload;
+  Register(name + "/memcpy/into_message",
+           [offset, payload](benchmark::State& state, size_t common) {
+             MemcpyInto(state, offset, payload, common);
+           },
+           size);
+  Register(name + "/memcpy/out_of_message",
+           [offset, payload](benchmark::State& state, size_t common) {
+             MemcpyOutOf(state, offset, payload, common);
+           },
+           size);
 }
 
 const bool registered = [] {
   const InitRequest init = MakeInitRequest();
-  RegisterCase<InitRequest>("InitializeApp", init, ToValue(init), PackInit, UnpackInit);
+  const EncodableValue init_value = ToValue(init);
+  RegisterCase<InitRequest>("InitializeApp", init, init_value, PackInit, UnpackInit);
+  if (*EncodeInitTyped(init) != *Codec().EncodeMessage(init_value)) {
+    std::fprintf(stderr, "codec_bench: the typed encoder writes other bytes than the codec\n");
+    std::exit(1);
+  }
+  Register("InitializeApp/typed/encode",
+           [init](benchmark::State& state, size_t common) { TypedEncode(state, init, common); },
+           StandardSize(init_value));
 
   const std::vector<uint8_t> bytes = MakeBytes();
   RegisterCase<std::vector<uint8_t>>("Uint8Array1MiB", bytes, EncodableValue(bytes), PackBytes,
                                      UnpackBytes);
+  RegisterArrayCopies("Uint8Array1MiB", EncodableValue(bytes), bytes.size());
 
   const std::vector<double> doubles = MakeDoubles();
   RegisterCase<std::vector<double>>("DoubleArray128k", doubles, EncodableValue(doubles),
                                     PackAs<std::vector<double>>, ConvertAs<std::vector<double>>);
+  RegisterArrayCopies("DoubleArray128k", EncodableValue(doubles), doubles.size() * sizeof(double));
 
   const std::map<std::string, int32_t> counts = MakeCounts();
   RegisterCase<std::map<std::string, int32_t>>("StringToInt32Map1000", counts, ToValue(counts),

@@ -25,14 +25,9 @@ CoreFirebaseOptions::CoreFirebaseOptions(std::string apiKey, std::string appId,
 flutter::ValueList CoreFirebaseOptions::ToValueList() const {
   flutter::ValueList list;
   list.reserve(kEntryCount);
-  list.emplace_back(apiKey_);
-  list.emplace_back(appId_);
-  list.emplace_back(messagingSenderId_);
-  list.emplace_back(projectId_);
-  for (OptionalField field : kOptionalFields) {
-    const std::optional<std::string>& value = this->*field;
-    list.push_back(value ? flutter::EncodableValue(*value) : flutter::EncodableValue());
-  }
+  VisitEntries([&list](const std::string* entry) {
+    list.push_back(entry ? flutter::EncodableValue(*entry) : flutter::EncodableValue());
+  });
   return list;
 }
 

@@ -65,6 +65,22 @@ class CoreFirebaseOptions {
   // null for each optional one.
   flutter::ValueList ToValueList() const;
 
+  // Calls visit(const std::string* entry) for each entry in list order; the
+  // pointer is null for an absent optional field. ToValueList and the
+  // plugin's codec, which writes the record without building its list, both
+  // lay the record out through it.
+  template <typename Visit>
+  void VisitEntries(Visit&& visit) const {
+    visit(&apiKey_);
+    visit(&appId_);
+    visit(&messagingSenderId_);
+    visit(&projectId_);
+    for (OptionalField field : kOptionalFields) {
+      const std::optional<std::string>& value = this->*field;
+      visit(value ? &*value : nullptr);
+    }
+  }
+
   // Rebuilds the record from its list form; entries after the fourteenth are
   // ignored. Throws std::out_of_range for a list shorter than kEntryCount and
   // std::bad_variant_access for a required entry that is not a string or an

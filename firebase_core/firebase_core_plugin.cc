@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "firebase/app/app.h"
 #include "firebase/app/config_file.h"
@@ -69,8 +70,10 @@ void FirebaseCorePlugin::InitializeApp(
 
 void FirebaseCorePlugin::InitializeCore(
     std::function<void(ErrorOr<flutter::ValueList> reply)> result) {
+  const std::vector<firebase::App*> apps = firebase::App::ListApps();
   flutter::ValueList responses;
-  for (const firebase::App* app : firebase::App::ListApps()) {
+  responses.reserve(apps.size());
+  for (const firebase::App* app : apps) {
     responses.emplace_back(flutter::CustomValue(MakeResponse(*app)));
   }
   result(std::move(responses));

@@ -3,6 +3,7 @@
 #include <exception>
 #include <iostream>
 #include <optional>
+#include <string>
 #include <utility>
 #include <variant>
 
@@ -43,17 +44,38 @@ void PigeonInternalCodecSerializer::WriteValue(const flutter::EncodableValue& va
                                                flutter::ByteStreamWriter* stream) const {
   if (const auto* custom = std::get_if<flutter::CustomValue>(&value)) {
     if (custom->Holds<CoreFirebaseOptions>()) {
-      stream->WriteByte(kCoreFirebaseOptionsTag);
-      WriteValue(custom->Get<CoreFirebaseOptions>().ToValueList(), stream);
+      WriteOptions(custom->Get<CoreFirebaseOptions>(), stream);
       return;
     }
     if (custom->Holds<CoreInitializeResponse>()) {
-      stream->WriteByte(kCoreInitializeResponseTag);
-      WriteValue(custom->Get<CoreInitializeResponse>().ToValueList(), stream);
+      WriteResponse(custom->Get<CoreInitializeResponse>(), stream);
       return;
     }
   }
   flutter::StandardCodecSerializer::WriteValue(value, stream);
+}
+
+void PigeonInternalCodecSerializer::WriteOptions(const CoreFirebaseOptions& options,
+                                                 flutter::ByteStreamWriter* stream) const {
+  const std::string* entries[CoreFirebaseOptions::kEntryCount];
+  size_t count = 0;
+  options.VisitEntries([&entries, &count](const std::string* entry) { entries[count++] = entry; });
+  stream->WriteByte(kCoreFirebaseOptionsTag);
+  WriteStringList(entries, count, stream);
+}
+
+void PigeonInternalCodecSerializer::WriteResponse(const CoreInitializeResponse& response,
+                                                  flutter::ByteStreamWriter* stream) const {
+  stream->WriteByte(kCoreInitializeResponseTag);
+  WriteListHeader(CoreInitializeResponse::kEntryCount, stream);
+  WriteStringValue(response.name(), stream);
+  WriteOptions(response.options(), stream);
+  if (response.automaticDataCollectionEnabled()) {
+    WriteValue(flutter::EncodableValue(*response.automaticDataCollectionEnabled()), stream);
+  } else {
+    WriteNullValue(stream);
+  }
+  WriteValue(flutter::EncodableValue(response.extras()), stream);
 }
 
 flutter::EncodableValue PigeonInternalCodecSerializer::ReadValueOfType(

@@ -22,6 +22,9 @@
 
 namespace firebase_core_windows {
 
+class CoreFirebaseOptions;
+class CoreInitializeResponse;
+
 class PigeonInternalCodecSerializer : public flutter::StandardCodecSerializer {
  public:
   static constexpr uint8_t kCoreFirebaseOptionsTag = 129;
@@ -44,6 +47,14 @@ class PigeonInternalCodecSerializer : public flutter::StandardCodecSerializer {
   // decodes as with the standard serializer.
   flutter::EncodableValue ReadValueOfType(uint8_t type,
                                           flutter::ByteStreamReader* stream) const override;
+
+ private:
+  // Each record's tag and then the bytes of its list form, written field by
+  // field straight from the record, without building the list; the extras
+  // map of a response goes through WriteValue.
+  void WriteOptions(const CoreFirebaseOptions& options, flutter::ByteStreamWriter* stream) const;
+  void WriteResponse(const CoreInitializeResponse& response,
+                     flutter::ByteStreamWriter* stream) const;
 };
 
 // The plugin's codec: StandardMessageCodec::GetInstance over the serializer's

@@ -17,7 +17,10 @@
 
 #include "firebase_core/core_firebase_options.h"
 #include "firebase_core/core_initialize_response.h"
+#include "firebase_core/testing/generated_records.h"
+#include "flutter/byte_streams.h"
 #include "flutter/heap_test_support.h"
+#include "flutter/testing/generated_values.h"
 
 namespace firebase_core_windows {
 namespace {
@@ -303,6 +306,43 @@ TEST(PigeonCodecTest, CodecStillEncodesWhileTheProcessExits) {
         std::exit(0);
       },
       testing::ExitedWithCode(0), "");
+}
+
+// A writer that is not the codec's own, which the serializer reaches only
+// through its virtual operations.
+class VectorWriter : public flutter::ByteStreamWriter {
+ public:
+  void WriteByte(uint8_t byte) override { bytes.push_back(byte); }
+  void WriteBytes(const uint8_t* source, size_t length) override {
+    bytes.insert(bytes.end(), source, source + length);
+  }
+  void WriteAlignment(uint8_t alignment) override {
+    while (bytes.size() % alignment != 0) bytes.push_back(0);
+  }
+  std::vector<uint8_t> bytes;
+};
+
+// Generated values holding both records anywhere (lists, map values, a
+// response's extras): their bytes are pinned (the codec has written exactly
+// these since the records were first implemented here), they are the same
+// through a stream of another kind, and they decode back to values that
+// encode to the same bytes.
+TEST(PigeonCodecTest, GeneratedRecordsKeepTheirBytes) {
+  flutter::codec_testing::ValueGenerator generator(12, codec_testing::MakeRecord);
+  EXPECT_EQ(flutter::codec_testing::EncodingDigest(PluginCodec(), generator, 2000, 3),
+            0x9418b92956ff8002ull);
+
+  flutter::codec_testing::ValueGenerator again(12, codec_testing::MakeRecord);
+  for (int i = 0; i < 2000; ++i) {
+    const EncodableValue value = again.Value(3);
+    const std::vector<uint8_t> bytes = Encode(value);
+    VectorWriter other;
+    PigeonInternalCodecSerializer::GetInstance().WriteValue(value, &other);
+    ASSERT_EQ(other.bytes, bytes) << "value " << i;
+    std::unique_ptr<EncodableValue> decoded = Decode(bytes);
+    ASSERT_TRUE(decoded) << "value " << i;
+    ASSERT_EQ(Encode(*decoded), bytes) << "value " << i;
+  }
 }
 
 TEST(PigeonCodecTest, OneProcessWideCodec) {

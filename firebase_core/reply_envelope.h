@@ -4,7 +4,8 @@
 //   error from record  [code, message, details]
 //   error from text    [text, "Error", null]    (the text in the code slot)
 //
-// Plain functions; any thread.
+// Plain functions; any thread. The result and the text are moved into the
+// envelope; a FlutterError's fields are copied once.
 #ifndef FIREBASE_CORE_REPLY_ENVELOPE_H_
 #define FIREBASE_CORE_REPLY_ENVELOPE_H_
 
@@ -17,7 +18,7 @@ namespace firebase_core_windows {
 
 flutter::EncodableValue SuccessEnvelope(flutter::EncodableValue result);
 flutter::EncodableValue ErrorEnvelope(const FlutterError& error);
-flutter::EncodableValue ErrorEnvelope(const std::string& text);
+flutter::EncodableValue ErrorEnvelope(std::string text);
 
 }  // namespace firebase_core_windows
 

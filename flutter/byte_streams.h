@@ -29,6 +29,11 @@ namespace internal {
 ByteBufferStreamReader* AsBufferReader(ByteStreamReader* stream);
 ByteBufferStreamWriter* AsBufferWriter(ByteStreamWriter* stream);
 
+// The vector a buffer writer appends to. The standard serializer writes some
+// values straight into it (see standard_codec_serializer.cc) and leaves its
+// size at the write position whenever it returns.
+std::vector<uint8_t>* BufferOf(ByteBufferStreamWriter* writer);
+
 // Prints the invalid-read line on standard error; shared by the reader and
 // the decoder's bound on declared counts.
 void PrintInvalidRead();
@@ -155,6 +160,7 @@ class ByteBufferStreamWriter final : public ByteStreamWriter {
   }
 
  private:
+  friend std::vector<uint8_t>* internal::BufferOf(ByteBufferStreamWriter* writer);
   std::vector<uint8_t>* buffer_;
 };
 
@@ -165,6 +171,7 @@ inline ByteBufferStreamReader* AsBufferReader(ByteStreamReader* stream) {
 inline ByteBufferStreamWriter* AsBufferWriter(ByteStreamWriter* stream) {
   return stream->is_buffer_writer_ ? static_cast<ByteBufferStreamWriter*>(stream) : nullptr;
 }
+inline std::vector<uint8_t>* BufferOf(ByteBufferStreamWriter* writer) { return writer->buffer_; }
 }  // namespace internal
 
 }  // namespace flutter

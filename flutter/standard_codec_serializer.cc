@@ -1,10 +1,12 @@
 #include "flutter/standard_codec_serializer.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -123,6 +125,9 @@ size_t EncodeSize(size_t size, uint8_t* out) {
   std::memcpy(out + 1, &size32, sizeof(size32));
   return 5;
 }
+
+// How many bytes the size form of `size` takes.
+size_t SizeFormLength(size_t size) { return size < 254 ? 1 : size <= 0xffff ? 3 : 5; }
 
 void WriteSizeTo(size_t size, ByteStreamWriter* stream) {
   uint8_t bytes[5];
@@ -243,6 +248,14 @@ std::vector<T> ReadArray(ByteStreamReader* stream) {
     if constexpr (sizeof(T) == 1) {
       return std::vector<T>(bytes, bytes + count);
     } else {
+      // Where the elements lie aligned in memory (the usual case: padding
+      // counts from the message start, and message buffers are allocated
+      // aligned), the range constructor over element pointers copies them as
+      // one block, at memcpy speed whatever the compiler makes of a loop.
+      if (reinterpret_cast<uintptr_t>(bytes) % alignof(T) == 0) {
+        const T* elements = reinterpret_cast<const T*>(bytes);
+        return std::vector<T>(elements, elements + count);
+      }
       return std::vector<T>(ElementIterator<T>(bytes), ElementIterator<T>(bytes + count * sizeof(T)));
     }
   }
@@ -271,16 +284,283 @@ EncodableValue ReadString(ByteStreamReader* stream) {
   return value;
 }
 
+// ---- Lists and maps written straight into the codec's own buffer ----
+//
+// Where nothing can observe how the values inside a list or map are written
+// (the serializer is exactly StandardCodecSerializer, so no extension's
+// WriteValue could miss a nested value, and the stream is the codec's own
+// buffer writer), the whole container is written by direct recursion through
+// a raw cursor over the output vector: each value claims room once and is
+// written in one go, tag, size and bytes, instead of being assembled in a
+// header and then appended through std::vector::insert. The bytes are those
+// of the general path below.
+
+// Payloads of at least this many bytes are appended with one insert, straight
+// from the value, so that large strings and arrays are copied once at memcpy
+// speed and never zero-filled first.
+constexpr size_t kBlockBytes = 4096;
+
+// The output vector seen as [data, end): its size is kept beyond the write
+// position, the room ahead zero-filled by resize() and overwritten as values
+// are written. The cursor (`at`) travels as an argument and a return value, so
+// that it stays in a register. The destructor cuts the vector back to the
+// position last recorded, so its size is the write position whenever the
+// writer goes, an exception included: every call that can throw records the
+// position first.
+class DirectWriter {
+ public:
+  explicit DirectWriter(std::vector<uint8_t>* bytes)
+      : bytes_(bytes), position_(bytes->size()) {
+    Refill(0);
+  }
+  ~DirectWriter() { bytes_->resize(position_); }  // shrinks only: never throws
+  DirectWriter(const DirectWriter&) = delete;
+  DirectWriter& operator=(const DirectWriter&) = delete;
+
+  uint8_t* cursor() const { return data_ + position_; }
+  // Offset of `at` from the vector's first byte, which padding counts from.
+  size_t OffsetOf(const uint8_t* at) const { return static_cast<size_t>(at - data_); }
+  void Record(const uint8_t* at) { position_ = OffsetOf(at); }
+
+  // Room for `length` bytes at `at`; returns where to write them (the vector
+  // may have moved).
+  uint8_t* Claim(uint8_t* at, size_t length) {
+    if (static_cast<size_t>(end_ - at) >= length) return at;
+    return Grow(at, length);
+  }
+
+  // Appends `length` bytes at `at` with one insert; returns the new cursor.
+  [[gnu::noinline]] uint8_t* AppendBlock(uint8_t* at, const uint8_t* source, size_t length) {
+    Record(at);
+    bytes_->resize(position_);
+    const size_t capacity = bytes_->capacity();
+    if (capacity - position_ < length) {
+      // Geometric growth, and room for the values after the block.
+      bytes_->reserve(std::max(capacity * 2, position_ + length + kFillStep));
+    }
+    bytes_->insert(bytes_->end(), source, source + length);
+    position_ += length;
+    Refill(0);
+    return cursor();
+  }
+
+ private:
+  // Zero-filled room ahead of the position is capped at this, so that the
+  // fill stays small beside what is written.
+  static constexpr size_t kFillStep = 4096;
+
+  [[gnu::noinline]] uint8_t* Grow(uint8_t* at, size_t length) {
+    Record(at);
+    bytes_->resize(position_);
+    const size_t capacity = bytes_->capacity();
+    if (capacity - position_ < length) {
+      bytes_->reserve(std::max(capacity * 2, position_ + length));
+    }
+    Refill(length);
+    return cursor();
+  }
+
+  // Sizes the vector to the position plus the room ahead: at least `length`
+  // bytes, up to kFillStep as far as the capacity goes without reallocating.
+  void Refill(size_t length) {
+    const size_t room = std::min(bytes_->capacity() - position_, std::max(length, kFillStep));
+    bytes_->resize(position_ + room);
+    data_ = bytes_->data();
+    end_ = data_ + position_ + room;
+  }
+
+  std::vector<uint8_t>* bytes_;
+  size_t position_;  // the write position last recorded
+  uint8_t* data_ = nullptr;
+  uint8_t* end_ = nullptr;
+};
+
+inline uint8_t* PutSizeAt(uint8_t* at, size_t size) { return at + EncodeSize(size, at); }
+
+// Copies `length` bytes; short ones (most strings of real messages: names,
+// keys, identifiers) with two overlapping fixed-size moves instead of a call.
+inline void CopyBytes(uint8_t* destination, const void* source, size_t length) {
+  const auto* from = static_cast<const uint8_t*>(source);
+  if (length > 32) {
+    std::memcpy(destination, from, length);
+  } else if (length >= 16) {
+    std::memcpy(destination, from, 16);
+    std::memcpy(destination + length - 16, from + length - 16, 16);
+  } else if (length >= 8) {
+    std::memcpy(destination, from, 8);
+    std::memcpy(destination + length - 8, from + length - 8, 8);
+  } else if (length >= 4) {
+    std::memcpy(destination, from, 4);
+    std::memcpy(destination + length - 4, from + length - 4, 4);
+  } else {
+    for (size_t i = 0; i < length; ++i) destination[i] = from[i];
+  }
+}
+
+// Zero bytes until `at` is a multiple of `alignment` from the vector's start;
+// the caller claimed room for them.
+inline uint8_t* PadAt(const DirectWriter& out, uint8_t* at, size_t alignment) {
+  while (out.OffsetOf(at) % alignment != 0) *at++ = 0;
+  return at;
+}
+
+// Tag, size form (at most 5 bytes), padding (less than `alignment`) and
+// `length` payload bytes.
+[[gnu::noinline]] uint8_t* WriteBlockDirect(DirectWriter& out, uint8_t* at, uint8_t tag,
+                                            size_t count, size_t alignment, const void* payload,
+                                            size_t length) {
+  const size_t header = 1 + 5 + (alignment - 1);
+  const bool small = length < kBlockBytes;
+  at = out.Claim(at, header + (small ? length : 0));
+  *at++ = tag;
+  at = PutSizeAt(at, count);
+  if (alignment > 1) at = PadAt(out, at, alignment);
+  if (!small) return out.AppendBlock(at, static_cast<const uint8_t*>(payload), length);
+  if (length != 0) std::memcpy(at, payload, length);
+  return at + length;
+}
+
+template <typename T>
+[[gnu::noinline]] uint8_t* WriteArrayDirect(DirectWriter& out, uint8_t* at, uint8_t tag,
+                                            const std::vector<T>& array) {
+  return WriteBlockDirect(out, at, tag, array.size(), sizeof(T), array.data(),
+                          array.size() * sizeof(T));
+}
+
+template <typename T>
+uint8_t* WriteNumberDirect(DirectWriter& out, uint8_t* at, uint8_t tag, T number) {
+  at = out.Claim(at, 1 + sizeof(T));
+  *at = tag;
+  std::memcpy(at + 1, &number, sizeof(T));
+  return at + 1 + sizeof(T);
+}
+
+[[gnu::noinline]] uint8_t* WriteOtherDirect(DirectWriter& out, uint8_t* at,
+                                            const EncodableValue& value);
+
+// Strings, nulls and 32-bit integers make up most of real messages: each is
+// tested on its own and written inline, in the loop over a list or map;
+// everything else goes through the switch of WriteOtherDirect.
+inline uint8_t* WriteValueDirect(DirectWriter& out, uint8_t* at, const EncodableValue& value) {
+  const size_t index = value.index();
+  if (index == 5) {
+    const std::string& text = *std::get_if<std::string>(&value);
+    const size_t length = text.size();
+    if (length >= kBlockBytes) {
+      return WriteBlockDirect(out, at, kString, length, 1, text.data(), length);
+    }
+    at = out.Claim(at, 1 + 5 + length);
+    *at = kString;
+    at = PutSizeAt(at + 1, length);
+    CopyBytes(at, text.data(), length);
+    return at + length;
+  }
+  if (index == 0) {
+    at = out.Claim(at, 1);
+    *at = kNull;
+    return at + 1;
+  }
+  if (index == 2) return WriteNumberDirect(out, at, kInt32, *std::get_if<int32_t>(&value));
+  return WriteOtherDirect(out, at, value);
+}
+
+uint8_t* WriteListDirect(DirectWriter& out, uint8_t* at, const ValueList& list) {
+  at = out.Claim(at, 6);
+  *at++ = kList;
+  at = PutSizeAt(at, list.size());
+  for (const EncodableValue& element : list) at = WriteValueDirect(out, at, element);
+  return at;
+}
+
+uint8_t* WriteMapDirect(DirectWriter& out, uint8_t* at, const ValueMap& map) {
+  at = out.Claim(at, 6);
+  *at++ = kMap;
+  at = PutSizeAt(at, map.size());
+  for (const auto& [key, entry_value] : map) {
+    at = WriteValueDirect(out, at, key);
+    at = WriteValueDirect(out, at, entry_value);
+  }
+  return at;
+}
+
+[[gnu::noinline]] void PrintUnhandledCustom() {
+  std::cerr << "Unhandled custom type in StandardCodecSerializer::WriteValue. "
+               "Custom types require codec extensions."
+            << std::endl;
+}
+
+uint8_t* WriteOtherDirect(DirectWriter& out, uint8_t* at, const EncodableValue& value) {
+  switch (value.index()) {
+    case 1:
+      at = out.Claim(at, 1);
+      *at = *std::get_if<bool>(&value) ? kTrue : kFalse;
+      return at + 1;
+    case 3:
+      return WriteNumberDirect(out, at, kInt64, *std::get_if<int64_t>(&value));
+    case 4: {
+      at = out.Claim(at, 16);
+      *at++ = kDouble;
+      at = PadAt(out, at, 8);
+      const double number = *std::get_if<double>(&value);
+      std::memcpy(at, &number, sizeof(number));
+      return at + sizeof(number);
+    }
+    case 6:
+      return WriteArrayDirect(out, at, kUInt8Array, *std::get_if<std::vector<uint8_t>>(&value));
+    case 7:
+      return WriteArrayDirect(out, at, kInt32Array, *std::get_if<std::vector<int32_t>>(&value));
+    case 8:
+      return WriteArrayDirect(out, at, kInt64Array, *std::get_if<std::vector<int64_t>>(&value));
+    case 9:
+      return WriteArrayDirect(out, at, kDoubleArray, *std::get_if<std::vector<double>>(&value));
+    case 10:
+      return WriteListDirect(out, at, *std::get_if<ValueList>(&value));
+    case 11:
+      return WriteMapDirect(out, at, *std::get_if<ValueMap>(&value));
+    case 12:
+      // As the general path: the reader sees null.
+      at = out.Claim(at, 1);
+      *at++ = kNull;
+      out.Record(at);
+      PrintUnhandledCustom();
+      return at;
+    case 13:
+      return WriteArrayDirect(out, at, kFloat32Array, *std::get_if<std::vector<float>>(&value));
+  }
+  return at;  // the three kinds of WriteValueDirect never come here
+}
+
+// The buffer to write a container straight into, or null when the general
+// path must write it.
+std::vector<uint8_t>* DirectTarget(const StandardCodecSerializer& serializer,
+                                   ByteStreamWriter* stream) {
+  ByteBufferStreamWriter* buffer = internal::AsBufferWriter(stream);
+  if (buffer == nullptr || typeid(serializer) != typeid(StandardCodecSerializer)) return nullptr;
+  return internal::BufferOf(buffer);
+}
+
+// ---- The general path ----
+
 // Containers and the rare cases live outside WriteValue, so that writing a
 // scalar or a string (most values) needs no saved registers.
 [[gnu::noinline]] void WriteList(const StandardCodecSerializer& serializer, const ValueList& list,
                                  ByteStreamWriter* stream) {
+  if (std::vector<uint8_t>* bytes = DirectTarget(serializer, stream)) {
+    DirectWriter out(bytes);
+    out.Record(WriteListDirect(out, out.cursor(), list));
+    return;
+  }
   Header(kList).Size(list.size()).WriteTo(stream);
   for (const EncodableValue& element : list) serializer.WriteValue(element, stream);
 }
 
 [[gnu::noinline]] void WriteMap(const StandardCodecSerializer& serializer, const ValueMap& map,
                                 ByteStreamWriter* stream) {
+  if (std::vector<uint8_t>* bytes = DirectTarget(serializer, stream)) {
+    DirectWriter out(bytes);
+    out.Record(WriteMapDirect(out, out.cursor(), map));
+    return;
+  }
   Header(kMap).Size(map.size()).WriteTo(stream);
   for (const auto& [key, entry_value] : map) {
     serializer.WriteValue(key, stream);
@@ -291,9 +571,7 @@ EncodableValue ReadString(ByteStreamReader* stream) {
 // The reader sees null; an extension should have written this value.
 [[gnu::noinline]] void WriteUnhandledCustom(ByteStreamWriter* stream) {
   PutByte(stream, kNull);
-  std::cerr << "Unhandled custom type in StandardCodecSerializer::WriteValue. "
-               "Custom types require codec extensions."
-            << std::endl;
+  PrintUnhandledCustom();
 }
 
 }  // namespace
@@ -311,11 +589,65 @@ void StandardCodecSerializer::WriteSize(size_t size, ByteStreamWriter* stream) c
   WriteSizeTo(size, stream);
 }
 
+void StandardCodecSerializer::WriteStringValue(const std::string& text,
+                                               ByteStreamWriter* stream) const {
+  Header(kString).Size(text.size()).WriteTo(stream, reinterpret_cast<const uint8_t*>(text.data()),
+                                            text.size());
+}
+
+void StandardCodecSerializer::WriteNullValue(ByteStreamWriter* stream) const {
+  PutByte(stream, kNull);
+}
+
+void StandardCodecSerializer::WriteListHeader(size_t count, ByteStreamWriter* stream) const {
+  Header(kList).Size(count).WriteTo(stream);
+}
+
+void StandardCodecSerializer::WriteStringList(const std::string* const* entries, size_t count,
+                                              ByteStreamWriter* stream) const {
+  ByteBufferStreamWriter* buffer = internal::AsBufferWriter(stream);
+  if (buffer == nullptr) {
+    WriteListHeader(count, stream);
+    for (size_t i = 0; i < count; ++i) {
+      if (entries[i] != nullptr) {
+        WriteStringValue(*entries[i], stream);
+      } else {
+        WriteNullValue(stream);
+      }
+    }
+    return;
+  }
+  // The list's length first (a few entries: cheap beside an append each),
+  // then one resize and every entry written in place.
+  size_t length = 1 + SizeFormLength(count);
+  for (size_t i = 0; i < count; ++i) {
+    const std::string* entry = entries[i];
+    length += entry == nullptr ? 1 : 1 + SizeFormLength(entry->size()) + entry->size();
+  }
+  std::vector<uint8_t>& bytes = *internal::BufferOf(buffer);
+  const size_t start = bytes.size();
+  bytes.resize(start + length);
+  uint8_t* at = bytes.data() + start;
+  *at++ = kList;
+  at = PutSizeAt(at, count);
+  for (size_t i = 0; i < count; ++i) {
+    const std::string* entry = entries[i];
+    if (entry == nullptr) {
+      *at++ = kNull;
+      continue;
+    }
+    *at++ = kString;
+    at = PutSizeAt(at, entry->size());
+    CopyBytes(at, entry->data(), entry->size());
+    at += entry->size();
+  }
+}
+
 void StandardCodecSerializer::WriteValue(const EncodableValue& value,
                                          ByteStreamWriter* stream) const {
   switch (value.index()) {
     case 0:
-      PutByte(stream, kNull);
+      WriteNullValue(stream);
       return;
     case 1:
       PutByte(stream, std::get<bool>(value) ? kTrue : kFalse);
@@ -331,11 +663,9 @@ void StandardCodecSerializer::WriteValue(const EncodableValue& value,
       PutAlignment(stream, 8);
       WriteNumber(std::get<double>(value), stream);
       return;
-    case 5: {
-      const auto& text = std::get<std::string>(value);
-      Header(kString).Size(text.size()).WriteTo(stream, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+    case 5:
+      WriteStringValue(std::get<std::string>(value), stream);
       return;
-    }
     case 6:
       WriteArray(kUInt8Array, std::get<std::vector<uint8_t>>(value), stream);
       return;

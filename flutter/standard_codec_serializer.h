@@ -26,6 +26,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "flutter/byte_streams.h"
 #include "flutter/encodable_value.h"
@@ -50,7 +51,10 @@ class StandardCodecSerializer {
   // use and never destroyed.
   static const StandardCodecSerializer& GetInstance();
 
-  // Writes the tag of the value's alternative, then its payload.
+  // Writes the tag of the value's alternative, then its payload. Where no
+  // override could see it (this object is exactly a StandardCodecSerializer
+  // and `stream` is a ByteBufferStreamWriter) a list or map is written in one
+  // pass straight into the writer's vector; the bytes are the same.
   virtual void WriteValue(const EncodableValue& value, ByteStreamWriter* stream) const;
 
   // Reads the payload of a value whose tag byte `type` was just consumed.
@@ -73,6 +77,18 @@ class StandardCodecSerializer {
   // 32 bits above. Sizes of 2^32 and more are written as their low 32 bits.
   size_t ReadSize(ByteStreamReader* stream) const;
   void WriteSize(size_t size, ByteStreamWriter* stream) const;
+
+  // For extensions that lay a record's fields onto the stream themselves
+  // instead of building an EncodableValue of them first: the bytes WriteValue
+  // writes for a string value, for null, for the start of a list of `count`
+  // values (tag and size; the elements follow), and for a whole list of
+  // `count` entries each a string or, where the pointer is null, null. The
+  // last goes to the codec's own buffer writer in one append.
+  void WriteStringValue(const std::string& text, ByteStreamWriter* stream) const;
+  void WriteNullValue(ByteStreamWriter* stream) const;
+  void WriteListHeader(size_t count, ByteStreamWriter* stream) const;
+  void WriteStringList(const std::string* const* entries, size_t count,
+                       ByteStreamWriter* stream) const;
 
  private:
   // Whether decoding has stopped: too deep a value, or an undecodable record.

@@ -1,12 +1,16 @@
 #include "flutter/standard_message_codec.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <ios>
+#include <iostream>
 #include <limits>
 #include <new>
 #include <ostream>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -16,6 +20,7 @@
 #include "flutter/byte_streams.h"
 #include "flutter/heap_test_support.h"
 #include "flutter/standard_codec_serializer.h"
+#include "flutter/testing/generated_values.h"
 
 namespace flutter {
 
@@ -378,7 +383,15 @@ std::vector<EncodableValue> EveryKindOfValue() {
           EncodableValue(ValueList{EncodableValue(true), EncodableValue(std::vector<double>{8.0}),
                                    EncodableValue("x")}),
           EncodableValue(ValueMap{{EncodableValue("k"), EncodableValue(std::vector<int32_t>{9})},
-                                  {EncodableValue(int32_t{1}), EncodableValue(2.0)}})};
+                                  {EncodableValue(int32_t{1}), EncodableValue(2.0)}}),
+          // Payloads of a few KiB, which writers copy as blocks, inside a
+          // list and on their own.
+          EncodableValue(ValueList{EncodableValue(std::string(5000, 'z')), EncodableValue(true),
+                                   EncodableValue(std::vector<double>(700, -0.5)),
+                                   EncodableValue(std::vector<uint8_t>(4096, 7)),
+                                   EncodableValue(std::vector<float>(1500, 3.0f))}),
+          EncodableValue(std::vector<int64_t>(600, int64_t{1} << 50)),
+          EncodableValue(ValueList(3000, EncodableValue("entry")))};
 }
 
 // A writer and a reader of another kind than the codec's own buffer streams,
@@ -423,6 +436,92 @@ TEST(StandardCodecTest, StreamsOfAnotherKindGiveTheSameBytesAndValues) {
     const uint8_t tag = reader.ReadByte();
     EXPECT_EQ(serializer.ReadValueOfType(tag, &reader), value) << testing::PrintToString(value);
   }
+}
+
+// The codec's own buffer writer may be handed a vector that already holds
+// bytes, with or without room reserved: what it appends is what any other
+// writer appends at that position, padding counted from the vector's start,
+// and the bytes before are left alone.
+TEST(StandardCodecTest, BufferWriterAppendsTheBytesOfAnyOtherWriter) {
+  std::vector<EncodableValue> values = EveryKindOfValue();
+  codec_testing::ValueGenerator generator(21);
+  for (int i = 0; i < 300; ++i) values.push_back(EncodableValue(generator.List(2)));
+  const StandardCodecSerializer& serializer = StandardCodecSerializer::GetInstance();
+  for (const EncodableValue& value : values) {
+    for (size_t prefix : {0, 1, 3, 7}) {
+      for (size_t reserved : {size_t{0}, prefix, size_t{4096}}) {
+        VectorWriter other;
+        other.bytes.assign(prefix, 0xAB);
+        serializer.WriteValue(value, &other);
+        Bytes bytes(prefix, 0xAB);
+        bytes.reserve(reserved);
+        ByteBufferStreamWriter writer(&bytes);
+        serializer.WriteValue(value, &writer);
+        ASSERT_EQ(bytes, other.bytes) << testing::PrintToString(value) << " after " << prefix
+                                      << " bytes, " << reserved << " reserved";
+      }
+    }
+  }
+}
+
+// A failure part-way through a list leaves the vector holding exactly the
+// bytes written before it: nothing of the room the writer had claimed ahead.
+TEST(StandardCodecTest, AFailureWhileWritingLeavesExactlyTheBytesWritten) {
+  const EncodableValue strings(ValueList(2000, EncodableValue("0123456789")));
+  const Bytes whole = Encode(strings);
+  {
+    Bytes bytes;
+    bytes.reserve(512);
+    ByteBufferStreamWriter writer(&bytes);
+    {
+      heap_test_support::HeapWatch watch(4096);
+      EXPECT_THROW(StandardCodecSerializer::GetInstance().WriteValue(strings, &writer),
+                   std::bad_alloc);
+    }
+    ASSERT_GT(bytes.size(), 0u);
+    ASSERT_LT(bytes.size(), whole.size());
+    EXPECT_EQ(bytes, Bytes(whole.begin(), whole.begin() + bytes.size()));
+  }
+  {
+    // Standard error that fails and then throws: the line about the
+    // unhandled custom value throws after its null was written.
+    struct RefusingBuffer : std::streambuf {};  // every write fails
+    RefusingBuffer refusing;
+    Bytes bytes;
+    bytes.reserve(512);
+    ByteBufferStreamWriter writer(&bytes);
+    std::streambuf* const error_output = std::cerr.rdbuf(&refusing);
+    std::cerr.exceptions(std::ios::badbit);
+    EXPECT_THROW(StandardCodecSerializer::GetInstance().WriteValue(
+                     EncodableValue(ValueList{EncodableValue("abc"), EncodableValue(CustomValue(1)),
+                                              EncodableValue("def")}),
+                     &writer),
+                 std::ios::failure);
+    std::cerr.exceptions(std::ios::goodbit);
+    std::cerr.rdbuf(error_output);
+    EXPECT_EQ(bytes, Hex("0C 03 07 03 61 62 63 00"));
+  }
+}
+
+// The bytes of generated values of every kind, pinned: the encoder has
+// written exactly these since the wire format was first implemented here,
+// and the decoder reads each message back into a value that encodes to the
+// same bytes.
+TEST(StandardCodecTest, GeneratedValuesKeepTheirBytes) {
+  codec_testing::ValueGenerator generator(11);
+  EXPECT_EQ(codec_testing::EncodingDigest(Standard(), generator, 2000, 3), 0x6b2323fabfb7663eull);
+
+  codec_testing::ValueGenerator again(11);
+  int differing = 0;
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 2000; ++i) {
+    const Bytes bytes = Encode(again.Value(3));
+    const std::unique_ptr<EncodableValue> decoded =
+        Standard().DecodeMessage(bytes.data(), bytes.size());
+    if (decoded == nullptr || Encode(*decoded) != bytes) ++differing;
+  }
+  EXPECT_EQ(WithoutCarriageReturns(testing::internal::GetCapturedStderr()), "");
+  EXPECT_EQ(differing, 0);
 }
 
 // Padding counts from the message's first byte, wherever that lies in

@@ -124,8 +124,10 @@ HWND EngineWindow() {
   if (window != nullptr) return window;
   RegisterWindowClass(kEngineWindowClass, EngineWindowProc);
   RegisterWindowClass(kViewWindowClass, ViewWindowProc);
+  // Message-only: never shown, so it needs no window on the display, which
+  // would cost the program's start-up an X window under Wine.
   window = CreateWindowExW(0, kEngineWindowClass, L"Corvane stand-in engine", WS_OVERLAPPED, 0, 0,
-                           0, 0, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+                           0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
   engine_window = window;
   // Tasks posted before the window existed still need their wake.
   if (window != nullptr && HasQueuedTasks()) PostWake(window);
