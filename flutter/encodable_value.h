@@ -1,4 +1,5 @@
-#pragma once
+#ifndef FLUTTER_ENCODABLE_VALUE_H_
+#define FLUTTER_ENCODABLE_VALUE_H_
 
 // The value exchanged with the Dart side over platform channels.
 //
@@ -195,3 +196,5 @@ using EncodableMap = ValueMap;
 using CustomEncodableValue = CustomValue;
 
 }  // namespace flutter
+
+#endif  // FLUTTER_ENCODABLE_VALUE_H_
