@@ -67,7 +67,7 @@ constexpr char kConfig[] = R"({
 void BM_ParseJsonConfig(benchmark::State& state) {
   for (auto _ : state) {
     AppOptions options;
-    benchmark::DoNotOptimize(ParseJsonConfig(kConfig, options));
+    benchmark::DoNotOptimize(ParseJsonConfig(kConfig, &options));
   }
 }
 BENCHMARK(BM_ParseJsonConfig)->Unit(benchmark::kMicrosecond);

@@ -82,7 +82,7 @@ void FirebaseCorePlugin::InitializeCore(
 void FirebaseCorePlugin::OptionsFromResource(
     std::function<void(ErrorOr<CoreFirebaseOptions> reply)> result) {
   firebase::AppOptions defaults;
-  if (!firebase::LoadDefaultOptions(defaults)) {
+  if (!firebase::LoadDefaultOptions(&defaults)) {
     result(FlutterError(kNoConfigurationFileCode,
                         std::string("No usable configuration file was found: ") +
                             firebase::kDefaultConfigFileNames[0] + " and " +

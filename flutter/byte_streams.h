@@ -1,4 +1,5 @@
-#pragma once
+#ifndef FLUTTER_BYTE_STREAMS_H_
+#define FLUTTER_BYTE_STREAMS_H_
 
 // Byte streams for the standard codec: a reader over a caller-owned byte
 // range and a writer appending to a caller-owned vector. A stream object
@@ -175,3 +176,5 @@ inline std::vector<uint8_t>* BufferOf(ByteBufferStreamWriter* writer) { return w
 }  // namespace internal
 
 }  // namespace flutter
+
+#endif  // FLUTTER_BYTE_STREAMS_H_

@@ -95,38 +95,38 @@ int CompareMaps(const ValueMap& a, const ValueMap& b) {
 int Compare(const EncodableValue& a, const EncodableValue& b) {
   if (a.index() != b.index()) return CompareScalars(a.index(), b.index());
   switch (a.index()) {
-    case 0:
+    case kNullIndex:
       return 0;
-    case 1:
+    case kBoolIndex:
       return CompareScalars(std::get<bool>(a), std::get<bool>(b));
-    case 2:
+    case kInt32Index:
       return CompareScalars(std::get<int32_t>(a), std::get<int32_t>(b));
-    case 3:
+    case kInt64Index:
       return CompareScalars(std::get<int64_t>(a), std::get<int64_t>(b));
-    case 4:
+    case kDoubleIndex:
       return CompareNumbers(std::get<double>(a), std::get<double>(b));
-    case 5:
+    case kStringIndex:
       return CompareStrings(std::get<std::string>(a), std::get<std::string>(b));
-    case 6:
+    case kUInt8ArrayIndex:
       return CompareArrays(std::get<std::vector<uint8_t>>(a), std::get<std::vector<uint8_t>>(b));
-    case 7:
+    case kInt32ArrayIndex:
       return CompareArrays(std::get<std::vector<int32_t>>(a), std::get<std::vector<int32_t>>(b));
-    case 8:
+    case kInt64ArrayIndex:
       return CompareArrays(std::get<std::vector<int64_t>>(a), std::get<std::vector<int64_t>>(b));
-    case 9:
+    case kDoubleArrayIndex:
       return CompareArrays(std::get<std::vector<double>>(a), std::get<std::vector<double>>(b));
-    case 10:
+    case kListIndex:
       return CompareLists(std::get<ValueList>(a), std::get<ValueList>(b));
-    case 11:
+    case kMapIndex:
       return CompareMaps(std::get<ValueMap>(a), std::get<ValueMap>(b));
-    case 12: {
+    case kCustomValueIndex: {
       // Identity, not contents. std::less gives a total order over pointers.
       const void* x = std::get<CustomValue>(a).address();
       const void* y = std::get<CustomValue>(b).address();
       if (std::less<const void*>()(x, y)) return -1;
       return std::less<const void*>()(y, x) ? 1 : 0;
     }
-    case 13:
+    case kFloat32ArrayIndex:
       return CompareArrays(std::get<std::vector<float>>(a), std::get<std::vector<float>>(b));
   }
   return 0;  // valueless_by_exception: nothing to order by

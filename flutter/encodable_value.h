@@ -1,11 +1,13 @@
-#pragma once
+#ifndef FLUTTER_ENCODABLE_VALUE_H_
+#define FLUTTER_ENCODABLE_VALUE_H_
 
 // The value exchanged with the Dart side over platform channels.
 //
 // EncodableValue is a std::variant with a fixed alternative order: the index
 // is the standard codec's type switch and the first key of the ordering, so
 // the alternatives must never be reordered. Read it with the std::variant
-// tools: index(), std::holds_alternative<T>(v), std::get<T>(v) (throws
+// tools: index() (compared with the names kNullIndex ... kFloat32ArrayIndex
+// below), std::holds_alternative<T>(v), std::get<T>(v) (throws
 // std::bad_variant_access on the wrong alternative) and std::get_if<T>(&v).
 //
 // Values own everything they hold and copy deeply. They are plain data: any
@@ -111,6 +113,47 @@ using EncodableVariant = std::variant<std::monostate,         // 0 null
                                       std::vector<float>>;    // 13
 }  // namespace internal
 
+// The alternatives' indexes by name, for switches on value.index(). They are
+// not the codec's wire tags, which differ (the float array is index 13 but
+// tag 14).
+inline constexpr size_t kNullIndex = 0;
+inline constexpr size_t kBoolIndex = 1;
+inline constexpr size_t kInt32Index = 2;
+inline constexpr size_t kInt64Index = 3;
+inline constexpr size_t kDoubleIndex = 4;
+inline constexpr size_t kStringIndex = 5;
+inline constexpr size_t kUInt8ArrayIndex = 6;
+inline constexpr size_t kInt32ArrayIndex = 7;
+inline constexpr size_t kInt64ArrayIndex = 8;
+inline constexpr size_t kDoubleArrayIndex = 9;
+inline constexpr size_t kListIndex = 10;
+inline constexpr size_t kMapIndex = 11;
+inline constexpr size_t kCustomValueIndex = 12;
+inline constexpr size_t kFloat32ArrayIndex = 13;
+
+namespace internal {
+template <size_t index, typename T>
+inline constexpr bool kAlternativeIs =
+    std::is_same_v<std::variant_alternative_t<index, EncodableVariant>, T>;
+}  // namespace internal
+
+static_assert(std::variant_size_v<internal::EncodableVariant> == 14,
+              "every alternative has an index name");
+static_assert(internal::kAlternativeIs<kNullIndex, std::monostate>);
+static_assert(internal::kAlternativeIs<kBoolIndex, bool>);
+static_assert(internal::kAlternativeIs<kInt32Index, int32_t>);
+static_assert(internal::kAlternativeIs<kInt64Index, int64_t>);
+static_assert(internal::kAlternativeIs<kDoubleIndex, double>);
+static_assert(internal::kAlternativeIs<kStringIndex, std::string>);
+static_assert(internal::kAlternativeIs<kUInt8ArrayIndex, std::vector<uint8_t>>);
+static_assert(internal::kAlternativeIs<kInt32ArrayIndex, std::vector<int32_t>>);
+static_assert(internal::kAlternativeIs<kInt64ArrayIndex, std::vector<int64_t>>);
+static_assert(internal::kAlternativeIs<kDoubleArrayIndex, std::vector<double>>);
+static_assert(internal::kAlternativeIs<kListIndex, ValueList>);
+static_assert(internal::kAlternativeIs<kMapIndex, ValueMap>);
+static_assert(internal::kAlternativeIs<kCustomValueIndex, CustomValue>);
+static_assert(internal::kAlternativeIs<kFloat32ArrayIndex, std::vector<float>>);
+
 class EncodableValue : public internal::EncodableVariant {
  public:
   using internal::EncodableVariant::EncodableVariant;
@@ -127,7 +170,7 @@ class EncodableValue : public internal::EncodableVariant {
   // A C string is text, never a boolean.
   EncodableValue(const char* text) : internal::EncodableVariant(std::string(text)) {}
 
-  bool IsNull() const { return index() == 0; }
+  bool IsNull() const { return index() == kNullIndex; }
 
   // The key ordering of ValueMap, a strict weak ordering: alternative index
   // first; then null never less; false < true; signed numeric order for
@@ -153,3 +196,5 @@ using EncodableMap = ValueMap;
 using CustomEncodableValue = CustomValue;
 
 }  // namespace flutter
+
+#endif  // FLUTTER_ENCODABLE_VALUE_H_

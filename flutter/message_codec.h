@@ -1,4 +1,5 @@
-#pragma once
+#ifndef FLUTTER_MESSAGE_CODEC_H_
+#define FLUTTER_MESSAGE_CODEC_H_
 
 // A codec between messages of type T and the bytes of one channel message.
 // Implementations are immutable and may be used from any thread.
@@ -37,3 +38,5 @@ class MessageCodec {
 };
 
 }  // namespace flutter
+
+#endif  // FLUTTER_MESSAGE_CODEC_H_

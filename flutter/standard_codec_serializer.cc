@@ -443,7 +443,7 @@ uint8_t* WriteNumberDirect(DirectWriter& out, uint8_t* at, uint8_t tag, T number
 // everything else goes through the switch of WriteOtherDirect.
 inline uint8_t* WriteValueDirect(DirectWriter& out, uint8_t* at, const EncodableValue& value) {
   const size_t index = value.index();
-  if (index == 5) {
+  if (index == kStringIndex) {
     const std::string& text = *std::get_if<std::string>(&value);
     const size_t length = text.size();
     if (length >= kBlockBytes) {
@@ -455,12 +455,14 @@ inline uint8_t* WriteValueDirect(DirectWriter& out, uint8_t* at, const Encodable
     CopyBytes(at, text.data(), length);
     return at + length;
   }
-  if (index == 0) {
+  if (index == kNullIndex) {
     at = out.Claim(at, 1);
     *at = kNull;
     return at + 1;
   }
-  if (index == 2) return WriteNumberDirect(out, at, kInt32, *std::get_if<int32_t>(&value));
+  if (index == kInt32Index) {
+    return WriteNumberDirect(out, at, kInt32, *std::get_if<int32_t>(&value));
+  }
   return WriteOtherDirect(out, at, value);
 }
 
@@ -491,13 +493,13 @@ uint8_t* WriteMapDirect(DirectWriter& out, uint8_t* at, const ValueMap& map) {
 
 uint8_t* WriteOtherDirect(DirectWriter& out, uint8_t* at, const EncodableValue& value) {
   switch (value.index()) {
-    case 1:
+    case kBoolIndex:
       at = out.Claim(at, 1);
       *at = *std::get_if<bool>(&value) ? kTrue : kFalse;
       return at + 1;
-    case 3:
+    case kInt64Index:
       return WriteNumberDirect(out, at, kInt64, *std::get_if<int64_t>(&value));
-    case 4: {
+    case kDoubleIndex: {
       at = out.Claim(at, 16);
       *at++ = kDouble;
       at = PadAt(out, at, 8);
@@ -505,26 +507,26 @@ uint8_t* WriteOtherDirect(DirectWriter& out, uint8_t* at, const EncodableValue& 
       std::memcpy(at, &number, sizeof(number));
       return at + sizeof(number);
     }
-    case 6:
+    case kUInt8ArrayIndex:
       return WriteArrayDirect(out, at, kUInt8Array, *std::get_if<std::vector<uint8_t>>(&value));
-    case 7:
+    case kInt32ArrayIndex:
       return WriteArrayDirect(out, at, kInt32Array, *std::get_if<std::vector<int32_t>>(&value));
-    case 8:
+    case kInt64ArrayIndex:
       return WriteArrayDirect(out, at, kInt64Array, *std::get_if<std::vector<int64_t>>(&value));
-    case 9:
+    case kDoubleArrayIndex:
       return WriteArrayDirect(out, at, kDoubleArray, *std::get_if<std::vector<double>>(&value));
-    case 10:
+    case kListIndex:
       return WriteListDirect(out, at, *std::get_if<ValueList>(&value));
-    case 11:
+    case kMapIndex:
       return WriteMapDirect(out, at, *std::get_if<ValueMap>(&value));
-    case 12:
+    case kCustomValueIndex:
       // As the general path: the reader sees null.
       at = out.Claim(at, 1);
       *at++ = kNull;
       out.Record(at);
       PrintUnhandledCustom();
       return at;
-    case 13:
+    case kFloat32ArrayIndex:
       return WriteArrayDirect(out, at, kFloat32Array, *std::get_if<std::vector<float>>(&value));
   }
   return at;  // the three kinds of WriteValueDirect never come here
@@ -646,48 +648,48 @@ void StandardCodecSerializer::WriteStringList(const std::string* const* entries,
 void StandardCodecSerializer::WriteValue(const EncodableValue& value,
                                          ByteStreamWriter* stream) const {
   switch (value.index()) {
-    case 0:
+    case kNullIndex:
       WriteNullValue(stream);
       return;
-    case 1:
+    case kBoolIndex:
       PutByte(stream, std::get<bool>(value) ? kTrue : kFalse);
       return;
-    case 2:
+    case kInt32Index:
       Header(kInt32).Number(std::get<int32_t>(value)).WriteTo(stream);
       return;
-    case 3:
+    case kInt64Index:
       Header(kInt64).Number(std::get<int64_t>(value)).WriteTo(stream);
       return;
-    case 4:
+    case kDoubleIndex:
       PutByte(stream, kDouble);
       PutAlignment(stream, 8);
       WriteNumber(std::get<double>(value), stream);
       return;
-    case 5:
+    case kStringIndex:
       WriteStringValue(std::get<std::string>(value), stream);
       return;
-    case 6:
+    case kUInt8ArrayIndex:
       WriteArray(kUInt8Array, std::get<std::vector<uint8_t>>(value), stream);
       return;
-    case 7:
+    case kInt32ArrayIndex:
       WriteArray(kInt32Array, std::get<std::vector<int32_t>>(value), stream);
       return;
-    case 8:
+    case kInt64ArrayIndex:
       WriteArray(kInt64Array, std::get<std::vector<int64_t>>(value), stream);
       return;
-    case 9:
+    case kDoubleArrayIndex:
       WriteArray(kDoubleArray, std::get<std::vector<double>>(value), stream);
       return;
-    case 10:
+    case kListIndex:
       WriteList(*this, std::get<ValueList>(value), stream);
       return;
-    case 11:
+    case kMapIndex:
       WriteMap(*this, std::get<ValueMap>(value), stream);
       return;
-    case 12:
+    case kCustomValueIndex:
       WriteUnhandledCustom(stream);
       return;
-    case 13:
+    case kFloat32ArrayIndex:
       WriteArray(kFloat32Array, std::get<std::vector<float>>(value), stream);
       return;
   }

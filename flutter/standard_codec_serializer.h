@@ -1,4 +1,5 @@
-#pragma once
+#ifndef FLUTTER_STANDARD_CODEC_SERIALIZER_H_
+#define FLUTTER_STANDARD_CODEC_SERIALIZER_H_
 
 // The tags of the standard message codec's wire format, and the extension
 // point for records of a plugin's own: subclass, override WriteValue and
@@ -98,3 +99,5 @@ class StandardCodecSerializer {
 };
 
 }  // namespace flutter
+
+#endif  // FLUTTER_STANDARD_CODEC_SERIALIZER_H_

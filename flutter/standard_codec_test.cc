@@ -27,13 +27,13 @@ namespace flutter {
 // Readable failure messages for values.
 void PrintTo(const EncodableValue& value, std::ostream* out) {
   switch (value.index()) {
-    case 0: *out << "null"; return;
-    case 1: *out << (std::get<bool>(value) ? "true" : "false"); return;
-    case 2: *out << "i32:" << std::get<int32_t>(value); return;
-    case 3: *out << "i64:" << std::get<int64_t>(value); return;
-    case 4: *out << "f64:" << std::get<double>(value); return;
-    case 5: *out << '"' << std::get<std::string>(value) << '"'; return;
-    case 10: {
+    case kNullIndex: *out << "null"; return;
+    case kBoolIndex: *out << (std::get<bool>(value) ? "true" : "false"); return;
+    case kInt32Index: *out << "i32:" << std::get<int32_t>(value); return;
+    case kInt64Index: *out << "i64:" << std::get<int64_t>(value); return;
+    case kDoubleIndex: *out << "f64:" << std::get<double>(value); return;
+    case kStringIndex: *out << '"' << std::get<std::string>(value) << '"'; return;
+    case kListIndex: {
       *out << '[';
       for (const auto& element : std::get<ValueList>(value)) {
         PrintTo(element, out);
@@ -42,7 +42,7 @@ void PrintTo(const EncodableValue& value, std::ostream* out) {
       *out << ']';
       return;
     }
-    case 11: {
+    case kMapIndex: {
       *out << '{';
       for (const auto& [key, entry] : std::get<ValueMap>(value)) {
         PrintTo(key, out);

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef FLUTTER_STANDARD_MESSAGE_CODEC_H_
+#define FLUTTER_STANDARD_MESSAGE_CODEC_H_
 
 // The standard message codec: one EncodableValue per channel message, in the
 // wire format of StandardCodecSerializer (or of an extension of it).
@@ -45,3 +46,5 @@ class StandardMessageCodec : public MessageCodec<EncodableValue> {
 };
 
 }  // namespace flutter
+
+#endif  // FLUTTER_STANDARD_MESSAGE_CODEC_H_

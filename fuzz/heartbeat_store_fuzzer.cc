@@ -41,11 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(file.good(), "the fuzz input is written as the store file");
   }
   StoredHeartbeats read;
-  FUZZ_CHECK(Storage().ReadHeartbeats(read), "a store of at most the size limit is read");
+  FUZZ_CHECK(Storage().ReadHeartbeats(&read), "a store of at most the size limit is read");
 
   FUZZ_CHECK(Storage().WriteHeartbeats(read), "the record read is written back");
   StoredHeartbeats reread;
-  FUZZ_CHECK(Storage().ReadHeartbeats(reread), "the written store is read");
+  FUZZ_CHECK(Storage().ReadHeartbeats(&reread), "the written store is read");
   FUZZ_CHECK(reread == read, "the written store reads back as the record that was written");
   return 0;
 }

@@ -38,6 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // embedded NUL ends the text there.
   const std::string text(reinterpret_cast<const char*>(data), size);
   firebase::AppOptions options;
-  firebase::ParseJsonConfig(text.c_str(), options);
+  firebase::ParseJsonConfig(text.c_str(), &options);
   return 0;
 }

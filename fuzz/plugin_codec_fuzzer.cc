@@ -110,33 +110,33 @@ int CompareArrays(const std::vector<T>& a, const std::vector<T>& b) {
 int CompareContents(const EncodableValue& a, const EncodableValue& b) {
   if (a.index() != b.index()) return CompareScalars(a.index(), b.index());
   switch (a.index()) {
-    case 0:
+    case flutter::kNullIndex:
       return 0;
-    case 1:
+    case flutter::kBoolIndex:
       return CompareScalars(std::get<bool>(a), std::get<bool>(b));
-    case 2:
+    case flutter::kInt32Index:
       return CompareScalars(std::get<int32_t>(a), std::get<int32_t>(b));
-    case 3:
+    case flutter::kInt64Index:
       return CompareScalars(std::get<int64_t>(a), std::get<int64_t>(b));
-    case 4:
+    case flutter::kDoubleIndex:
       return CompareDoubleBits(std::get<double>(a), std::get<double>(b));
-    case 5:
+    case flutter::kStringIndex:
       return std::get<std::string>(a).compare(std::get<std::string>(b));
-    case 6:
+    case flutter::kUInt8ArrayIndex:
       return CompareArrays(std::get<std::vector<uint8_t>>(a), std::get<std::vector<uint8_t>>(b));
-    case 7:
+    case flutter::kInt32ArrayIndex:
       return CompareArrays(std::get<std::vector<int32_t>>(a), std::get<std::vector<int32_t>>(b));
-    case 8:
+    case flutter::kInt64ArrayIndex:
       return CompareArrays(std::get<std::vector<int64_t>>(a), std::get<std::vector<int64_t>>(b));
-    case 9:
+    case flutter::kDoubleArrayIndex:
       return CompareArrays(std::get<std::vector<double>>(a), std::get<std::vector<double>>(b));
-    case 10:
+    case flutter::kListIndex:
       return CompareLists(std::get<ValueList>(a), std::get<ValueList>(b));
-    case 11:
+    case flutter::kMapIndex:
       return CompareMaps(std::get<ValueMap>(a), std::get<ValueMap>(b));
-    case 12:
+    case flutter::kCustomValueIndex:
       return CompareRecords(std::get<CustomValue>(a), std::get<CustomValue>(b));
-    case 13:
+    case flutter::kFloat32ArrayIndex:
       return CompareArrays(std::get<std::vector<float>>(a), std::get<std::vector<float>>(b));
   }
   return 0;

@@ -103,23 +103,27 @@ std::string PrintList(const ValueList& list) {
 void Print(const EncodableValue& value, std::string* out) {
   auto integer = [](auto number) { return std::to_string(number); };
   switch (value.index()) {
-    case 0: *out += "null"; return;
-    case 1: *out += std::get<bool>(value) ? "true" : "false"; return;
-    case 2: *out += std::to_string(std::get<int32_t>(value)); return;
-    case 3: *out += std::to_string(std::get<int64_t>(value)) + "L"; return;
-    case 4: *out += PrintFloat(std::get<double>(value)); return;
-    case 5: *out += PrintString(std::get<std::string>(value)); return;
-    case 6:
+    case flutter::kNullIndex: *out += "null"; return;
+    case flutter::kBoolIndex: *out += std::get<bool>(value) ? "true" : "false"; return;
+    case flutter::kInt32Index: *out += std::to_string(std::get<int32_t>(value)); return;
+    case flutter::kInt64Index: *out += std::to_string(std::get<int64_t>(value)) + "L"; return;
+    case flutter::kDoubleIndex: *out += PrintFloat(std::get<double>(value)); return;
+    case flutter::kStringIndex: *out += PrintString(std::get<std::string>(value)); return;
+    case flutter::kUInt8ArrayIndex:
       *out += PrintArray("u8", std::get<std::vector<uint8_t>>(value),
                          [](uint8_t b) { return std::to_string(b); });
       return;
-    case 7: *out += PrintArray("i32", std::get<std::vector<int32_t>>(value), integer); return;
-    case 8: *out += PrintArray("i64", std::get<std::vector<int64_t>>(value), integer); return;
-    case 9:
+    case flutter::kInt32ArrayIndex:
+      *out += PrintArray("i32", std::get<std::vector<int32_t>>(value), integer);
+      return;
+    case flutter::kInt64ArrayIndex:
+      *out += PrintArray("i64", std::get<std::vector<int64_t>>(value), integer);
+      return;
+    case flutter::kDoubleArrayIndex:
       *out += PrintArray("f64", std::get<std::vector<double>>(value), PrintFloat<double>);
       return;
-    case 10: *out += PrintList(std::get<ValueList>(value)); return;
-    case 11: {
+    case flutter::kListIndex: *out += PrintList(std::get<ValueList>(value)); return;
+    case flutter::kMapIndex: {
       const ValueMap& map = std::get<ValueMap>(value);
       *out += "{";
       bool first = true;
@@ -133,7 +137,7 @@ void Print(const EncodableValue& value, std::string* out) {
       *out += "}";
       return;
     }
-    case 12: {
+    case flutter::kCustomValueIndex: {
       const CustomValue& custom = std::get<CustomValue>(value);
       if (custom.Holds<TaggedRecord>()) {
         const TaggedRecord& record = custom.Get<TaggedRecord>();
@@ -146,7 +150,7 @@ void Print(const EncodableValue& value, std::string* out) {
       *out += "<custom value>";
       return;
     }
-    case 13:
+    case flutter::kFloat32ArrayIndex:
       *out += PrintArray("f32", std::get<std::vector<float>>(value), PrintFloat<float>);
       return;
     default: *out += "<unknown>"; return;

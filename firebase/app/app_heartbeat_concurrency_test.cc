@@ -115,7 +115,7 @@ bool StoredHeartbeatOf(const std::string& app_name, StoredHeartbeats* record, st
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  return storage.ReadHeartbeats(*record);
+  return storage.ReadHeartbeats(record);
 }
 
 TEST(AppHeartbeatConcurrencyTest, AppsCreatedWhileEarlierAppsLogTheirHeartbeats) {

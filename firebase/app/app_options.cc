@@ -8,7 +8,7 @@ namespace firebase {
 bool AppOptions::PopulateMissingFromDefaults() {
   if (app_id_.empty() || api_key_.empty() || project_id_.empty()) {
     AppOptions defaults;
-    if (LoadDefaultOptions(defaults)) {
+    if (LoadDefaultOptions(&defaults)) {
       if (app_id_.empty()) app_id_ = defaults.app_id_;
       if (api_key_.empty()) api_key_ = defaults.api_key_;
       if (project_id_.empty()) project_id_ = defaults.project_id_;

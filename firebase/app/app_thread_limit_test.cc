@@ -73,7 +73,7 @@ TEST(AppThreadLimitTest, CreationWithoutAThreadRegistersNothing) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     while (stored.last_logged_date.empty() && std::chrono::steady_clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      ASSERT_TRUE(storage.ReadHeartbeats(stored));
+      ASSERT_TRUE(storage.ReadHeartbeats(&stored));
     }
     EXPECT_THAT(stored.last_logged_date,
                 AnyOf(Eq(day_before), Eq(heartbeat::DateProviderImpl().GetDate())));

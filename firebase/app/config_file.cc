@@ -14,11 +14,11 @@ namespace {
 
 // Copies the project-level fields that the JSON provides; absent ones keep
 // the record's values.
-void ReadProjectInfo(const fbs::ProjectInfo& project, AppOptions& options) {
-  if (project.firebase_url()) options.set_database_url(project.firebase_url()->str());
-  if (project.project_number()) options.set_messaging_sender_id(project.project_number()->str());
-  if (project.storage_bucket()) options.set_storage_bucket(project.storage_bucket()->str());
-  if (project.project_id()) options.set_project_id(project.project_id()->str());
+void ReadProjectInfo(const fbs::ProjectInfo& project, AppOptions* options) {
+  if (project.firebase_url()) options->set_database_url(project.firebase_url()->str());
+  if (project.project_number()) options->set_messaging_sender_id(project.project_number()->str());
+  if (project.storage_bucket()) options->set_storage_bucket(project.storage_bucket()->str());
+  if (project.project_id()) options->set_project_id(project.project_id()->str());
 }
 
 // The first client that names a package (an empty name counts), or null.
@@ -33,23 +33,23 @@ const fbs::Client* ChooseClient(const fbs::ViroreServices& config) {
   return nullptr;
 }
 
-void ReadClient(const fbs::Client& client, AppOptions& options) {
+void ReadClient(const fbs::Client& client, AppOptions* options) {
   const fbs::ClientInfo& info = *client.client_info();
-  options.set_package_name(info.android_client_info()->package_name()->str());
+  options->set_package_name(info.android_client_info()->package_name()->str());
   if (client.api_key()) {
     for (const fbs::ApiKey* key : *client.api_key()) {
       if (key->current_key()) {
-        options.set_api_key(key->current_key()->str());
+        options->set_api_key(key->current_key()->str());
         break;
       }
     }
   }
-  if (info.mobilesdk_app_id()) options.set_app_id(info.mobilesdk_app_id()->str());
+  if (info.mobilesdk_app_id()) options->set_app_id(info.mobilesdk_app_id()->str());
   const fbs::Services* services = client.services();
   if (services && services->analytics_service() &&
       services->analytics_service()->analytics_property() &&
       services->analytics_service()->analytics_property()->tracking_id()) {
-    options.set_tracking_id(
+    options->set_tracking_id(
         services->analytics_service()->analytics_property()->tracking_id()->str());
   }
 }
@@ -146,7 +146,7 @@ void WarnAboutUnsetFields(const AppOptions& options) {
 
 }  // namespace
 
-bool ParseJsonConfig(const char* json_text, AppOptions& options) {
+bool ParseJsonConfig(const char* json_text, AppOptions* options) {
   if (json_text == nullptr) {
     LogError(
         "Failed to parse Firebase config: no text given. Check the config string passed to "
@@ -203,26 +203,26 @@ bool ParseJsonConfig(const char* json_text, AppOptions& options) {
       ReadClient(*client, options);
     }
   }
-  WarnAboutUnsetFields(options);
+  WarnAboutUnsetFields(*options);
   return ok;
 }
 
-bool ReadJsonConfigFile(const std::string& utf8_path, AppOptions& options) {
+bool ReadJsonConfigFile(const std::string& utf8_path, AppOptions* options) {
   std::string text;
   // Only the whole file is parsed: one that shrank while it was read is
   // refused like one that cannot be read.
-  if (ReadWholeSharedFile(utf8_path, text) != WholeFileRead::kRead) return false;
+  if (ReadWholeSharedFile(utf8_path, &text) != WholeFileRead::kRead) return false;
   return ParseJsonConfig(text.c_str(), options);
 }
 
-bool LoadDefaultOptions(AppOptions& options) {
+bool LoadDefaultOptions(AppOptions* options) {
   std::string failed_paths;
   for (const char* path : kDefaultConfigFileNames) {
     // A file that fails part-way must not leave its values behind to be mixed
     // with the next file's, so each attempt fills a copy.
-    AppOptions loaded = options;
-    if (ReadJsonConfigFile(path, loaded)) {
-      options = std::move(loaded);
+    AppOptions loaded = *options;
+    if (ReadJsonConfigFile(path, &loaded)) {
+      *options = std::move(loaded);
       return true;
     }
     if (!failed_paths.empty()) failed_paths += ", ";

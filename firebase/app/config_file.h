@@ -21,7 +21,7 @@ inline constexpr const char* kDefaultConfigFileNames[] = {
     "virore-services.json",
 };
 
-// Parses the NUL-terminated JSON text and sets the fields of `options` that
+// Parses the NUL-terminated JSON text and sets the fields of *options that
 // the text provides; the others keep their values. The project fields come
 // from "project_info", the client fields from the first "client" entry that
 // has client_info.android_client_info.package_name. Logs an Error and returns
@@ -35,20 +35,20 @@ inline constexpr const char* kDefaultConfigFileNames[] = {
 // file. A parse error is logged with the line, the column and one of a fixed
 // set of kinds ("line 3, column 13: expected '['"), never with text from the
 // configuration, which may hold secrets.
-bool ParseJsonConfig(const char* json_text, AppOptions& options);
+bool ParseJsonConfig(const char* json_text, AppOptions* options);
 
 // Reads the whole file at `utf8_path` (at most kMaxWholeFileSize bytes,
 // opened with sharing allowed to other readers and writers; shared_file.h)
-// and parses it with ParseJsonConfig into `options`. False when the file
+// and parses it with ParseJsonConfig into *options. False when the file
 // cannot be opened or read whole, is too large, or does not parse. Logs
 // nothing itself beyond what ParseJsonConfig logs.
-bool ReadJsonConfigFile(const std::string& utf8_path, AppOptions& options);
+bool ReadJsonConfigFile(const std::string& utf8_path, AppOptions* options);
 
 // Loads the first default configuration file that reads and parses
-// successfully into `options`; a file that fails leaves `options` as it was.
+// successfully into *options; a file that fails leaves *options as it was.
 // When neither loads, logs "Unable to load Firebase app options ([...] are
 // missing or malformed)" naming both files in search order, and returns false.
-bool LoadDefaultOptions(AppOptions& options);
+bool LoadDefaultOptions(AppOptions* options);
 
 }  // namespace firebase
 

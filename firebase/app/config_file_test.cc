@@ -69,7 +69,7 @@ constexpr char kClientMissing[] =
 TEST(ParseJsonConfigTest, FullConfigSetsEveryField) {
   AppOptions options;
   LogCapture log;
-  EXPECT_TRUE(ParseJsonConfig(kFullConfig, options));
+  EXPECT_TRUE(ParseJsonConfig(kFullConfig, &options));
   EXPECT_EQ(log.Stop(), "");
   EXPECT_EQ(options.package_name(), "com.example.demo");
   EXPECT_EQ(options.api_key(), "key-one");
@@ -95,7 +95,7 @@ TEST(ParseJsonConfigTest, ChoosesFirstClientWithPackageAndReadsEverythingFromIt)
     ]})";
   AppOptions options;
   LogCapture log;
-  EXPECT_TRUE(ParseJsonConfig(kConfig, options));
+  EXPECT_TRUE(ParseJsonConfig(kConfig, &options));
   EXPECT_EQ(log.Stop(), "");
   EXPECT_EQ(options.package_name(), "");  // an empty package name still selects
   EXPECT_EQ(options.app_id(), "right-app");
@@ -113,7 +113,7 @@ TEST(ParseJsonConfigTest, AbsentFieldsKeepTheirValues) {
                                 "android_client_info": {"package_name": "pkg"}},
                 "api_key": [{}]}]})";
   LogCapture log;
-  EXPECT_TRUE(ParseJsonConfig(kConfig, options));
+  EXPECT_TRUE(ParseJsonConfig(kConfig, &options));
   EXPECT_EQ(log.Stop(), "");
   EXPECT_EQ(options.database_url(), "given-url");
   EXPECT_EQ(options.api_key(), "given-key");
@@ -165,7 +165,7 @@ TEST(ParseJsonConfigTest, MissingPartsAreReportedAndWarned) {
     SCOPED_TRACE(c.name);
     AppOptions options;
     LogCapture log;
-    EXPECT_EQ(ParseJsonConfig(c.json, options), c.expected_result);
+    EXPECT_EQ(ParseJsonConfig(c.json, &options), c.expected_result);
     EXPECT_EQ(log.Stop(), c.expected_log);
     EXPECT_EQ(options.project_id(), c.expected_project_id);
   }
@@ -212,7 +212,7 @@ TEST(ParseJsonConfigTest, TextThatDoesNotParseGivesItsPositionAndKind) {
     SCOPED_TRACE(c.text);
     AppOptions options;
     LogCapture log;
-    EXPECT_FALSE(ParseJsonConfig(c.text, options));
+    EXPECT_FALSE(ParseJsonConfig(c.text, &options));
     EXPECT_EQ(log.Stop(), ParseErrorLine(c.detail));
   }
 }
@@ -249,7 +249,7 @@ TEST(ParseJsonConfigTest, ParseErrorsQuoteNothingFromTheText) {
     SCOPED_TRACE(text);
     AppOptions options;
     LogCapture log;
-    EXPECT_FALSE(ParseJsonConfig(text.c_str(), options));
+    EXPECT_FALSE(ParseJsonConfig(text.c_str(), &options));
     const std::string line = log.Stop();
     EXPECT_EQ(line.find(digits), std::string::npos) << line;
     EXPECT_EQ(line.rfind("ERROR: Failed to parse Firebase config: line ", 0), 0u) << line;
@@ -316,21 +316,21 @@ TEST(ParseJsonConfigTest, SchemaSyntaxInTheTextIsRejectedAndOpensNoFile) {
     ParserFileAccess file_access;
     AppOptions options;
     LogCapture log;
-    EXPECT_FALSE(ParseJsonConfig(c.text.c_str(), options));
+    EXPECT_FALSE(ParseJsonConfig(c.text.c_str(), &options));
     EXPECT_EQ(log.Stop(), ParseErrorLine(c.detail));
     EXPECT_EQ(ParserFileAccess::Seen(), std::vector<std::string>{});
   }
 
   ParserFileAccess file_access;
   AppOptions options;
-  EXPECT_TRUE(ParseJsonConfig(kFullConfig, options));
+  EXPECT_TRUE(ParseJsonConfig(kFullConfig, &options));
   EXPECT_EQ(ParserFileAccess::Seen(), std::vector<std::string>{}) << "the schema opens none either";
 }
 
 TEST(ParseJsonConfigTest, NullTextIsAnErrorNotACrash) {
   AppOptions options;
   LogCapture log;
-  EXPECT_FALSE(ParseJsonConfig(nullptr, options));
+  EXPECT_FALSE(ParseJsonConfig(nullptr, &options));
   EXPECT_NE(log.Stop().find("ERROR: Failed to parse Firebase config: "), std::string::npos);
 }
 
@@ -339,7 +339,7 @@ TEST(ParseJsonConfigTest, DeeplyNestedUnknownValuesAreRejectedNotOverflowed) {
   deep += std::string(100000, '[') + std::string(100000, ']') + "}";
   AppOptions options;
   LogCapture log;
-  EXPECT_FALSE(ParseJsonConfig(deep.c_str(), options));
+  EXPECT_FALSE(ParseJsonConfig(deep.c_str(), &options));
   EXPECT_EQ(log.Stop(), ParseErrorLine("line 1, column 111: nested too deeply"));
 }
 
@@ -349,7 +349,7 @@ TEST(ParseJsonConfigTest, EveryTruncationOfAConfigIsRejectedCleanly) {
     const std::string cut = full.substr(0, length);
     AppOptions options;
     testing::internal::CaptureStdout();
-    const bool parsed = ParseJsonConfig(cut.c_str(), options);
+    const bool parsed = ParseJsonConfig(cut.c_str(), &options);
     const std::string log = testing::internal::GetCapturedStdout();
     ASSERT_FALSE(parsed) << cut;
     ASSERT_NE(log.find("ERROR: Failed to parse Firebase config: "), std::string::npos) << cut;
@@ -383,7 +383,7 @@ TEST_F(ConfigFileTest, ReadsFilesUpToTheSizeLimit) {
     TempWorkingDirectory::WriteFile("config.json", c.content);
     AppOptions options;
     LogCapture log;
-    EXPECT_EQ(ReadJsonConfigFile("config.json", options), c.expected);
+    EXPECT_EQ(ReadJsonConfigFile("config.json", &options), c.expected);
     EXPECT_EQ(log.Stop(), "") << "the size check logs nothing itself";
     EXPECT_EQ(options.app_id(), c.expected ? "padded" : "");
   }
@@ -392,7 +392,7 @@ TEST_F(ConfigFileTest, ReadsFilesUpToTheSizeLimit) {
 TEST_F(ConfigFileTest, MissingFileIsFalseWithoutMessage) {
   AppOptions options;
   LogCapture log;
-  EXPECT_FALSE(ReadJsonConfigFile("absent.json", options));
+  EXPECT_FALSE(ReadJsonConfigFile("absent.json", &options));
   EXPECT_EQ(log.Stop(), "");
 }
 
@@ -401,7 +401,7 @@ TEST_F(ConfigFileTest, FileThatReadsShortIsRefusedWithoutMessage) {
   if (path.empty()) GTEST_SKIP() << "no file here reads short";
   AppOptions options;
   LogCapture log;
-  EXPECT_FALSE(ReadJsonConfigFile(path, options));
+  EXPECT_FALSE(ReadJsonConfigFile(path, &options));
   EXPECT_EQ(log.Stop(), "") << "refused before parsing, not parsed in part";
 }
 
@@ -409,7 +409,7 @@ TEST_F(ConfigFileTest, EmptyFileIsAParseFailure) {
   TempWorkingDirectory::WriteFile("empty.json", "");
   AppOptions options;
   LogCapture log;
-  EXPECT_FALSE(ReadJsonConfigFile("empty.json", options));
+  EXPECT_FALSE(ReadJsonConfigFile("empty.json", &options));
   EXPECT_NE(log.Stop().find("ERROR: Failed to parse Firebase config: "), std::string::npos);
 }
 
@@ -417,7 +417,7 @@ TEST_F(ConfigFileTest, OpensPathsGivenInUtf8) {
   const std::string name = "konfig\xC3\xBCr\xE2\x82\xAC.json";  // "konfigür€.json"
   TempWorkingDirectory::WriteFile(name, ConfigWithAppId("unicode"));
   AppOptions options;
-  EXPECT_TRUE(ReadJsonConfigFile(name, options));
+  EXPECT_TRUE(ReadJsonConfigFile(name, &options));
   EXPECT_EQ(options.app_id(), "unicode");
 }
 
@@ -428,7 +428,7 @@ constexpr char kBothMissing[] =
 TEST_F(ConfigFileTest, DefaultSearchNamesBothFilesWhenNeitherLoads) {
   AppOptions options;
   LogCapture log;
-  EXPECT_FALSE(LoadDefaultOptions(options));
+  EXPECT_FALSE(LoadDefaultOptions(&options));
   EXPECT_EQ(log.Stop(), kBothMissing);
 }
 
@@ -456,7 +456,7 @@ TEST_F(ConfigFileTest, DefaultSearchOrder) {
     if (c.services_file) TempWorkingDirectory::WriteFile("virore-services.json", c.services_file);
     AppOptions options;
     LogCapture log;
-    EXPECT_EQ(LoadDefaultOptions(options), c.expected_result);
+    EXPECT_EQ(LoadDefaultOptions(&options), c.expected_result);
     EXPECT_EQ(log.Stop(), c.expected_result ? "" : kBothMissing);
     EXPECT_EQ(options.app_id(), c.expected_app_id);
   }
@@ -471,7 +471,7 @@ TEST_F(ConfigFileTest, FileThatFailsPartWayLeavesNoValuesForTheNextFile) {
   TempWorkingDirectory::WriteFile("virore-services.json", ConfigWithAppId("fallback"));
   AppOptions options;
   LogCapture log;
-  EXPECT_TRUE(LoadDefaultOptions(options));
+  EXPECT_TRUE(LoadDefaultOptions(&options));
   const std::string text = log.Stop();
   EXPECT_NE(text.find(kClientMissing), std::string::npos);
   EXPECT_EQ(options.app_id(), "fallback");

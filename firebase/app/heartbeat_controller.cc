@@ -34,7 +34,7 @@ void HeartbeatController::LogHeartbeatStep() {
   if (!last_logged_date_.empty() && last_logged_date_ >= today) return;
 
   StoredHeartbeats stored;
-  if (!storage_.ReadHeartbeats(stored)) return;
+  if (!storage_.ReadHeartbeats(&stored)) return;
   if (!stored.last_logged_date.empty() && stored.last_logged_date >= today) {
     last_logged_date_ = stored.last_logged_date;
     return;

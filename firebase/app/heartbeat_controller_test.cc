@@ -72,7 +72,7 @@ class HeartbeatControllerTest : public testing::Test {
 
   StoredHeartbeats Stored() {
     StoredHeartbeats stored;
-    EXPECT_TRUE(store_->ReadHeartbeats(stored));
+    EXPECT_TRUE(store_->ReadHeartbeats(&stored));
     return stored;
   }
 

@@ -46,7 +46,7 @@ void RunWriterLoop(const std::string& app_key, const std::function<void()>& star
   const std::vector<StoredHeartbeats> records = WriterRecords();
   HeartbeatStorage storage(app_key, nullptr);
   StoredHeartbeats current;
-  storage.ReadHeartbeats(current);
+  storage.ReadHeartbeats(&current);
   // Carry on after the record in place, so that every round moves the store on.
   std::size_t next = static_cast<std::size_t>(
       std::find(records.begin(), records.end(), current) - records.begin());
@@ -175,7 +175,7 @@ TEST_F(HeartbeatDurabilityTest, AWriterKilledAtAnyMomentLeavesAWholeRecord) {
     if (RemoveTemporaryFiles(storage.path()) > 0) ++interrupted;
     ASSERT_TRUE(Verifies(ReadWholeFile(storage.path()))) << where << ": the store does not verify";
     StoredHeartbeats after;
-    ASSERT_TRUE(storage.ReadHeartbeats(after)) << where;
+    ASSERT_TRUE(storage.ReadHeartbeats(&after)) << where;
     ASSERT_THAT(records, Contains(after)) << where << ": the store holds no record of the writer's";
     if (!(after == before)) ++moved_on;
     before = after;
@@ -212,7 +212,7 @@ TEST_F(HeartbeatDurabilityTest, AStoreHeldOpenByAnotherProcessIsStillReplaced) {
     EXPECT_TRUE(written);
     EXPECT_THAT(logger_.TakeMessages(), IsEmpty());
     StoredHeartbeats read;
-    ASSERT_TRUE(storage.ReadHeartbeats(read));
+    ASSERT_TRUE(storage.ReadHeartbeats(&read));
     EXPECT_EQ(read, records[2]);
     // The holder's stream goes on reading the whole record it opened.
     EXPECT_EQ(reads.on_opening, ToHex(before));
@@ -250,7 +250,7 @@ TEST_F(HeartbeatDurabilityTest, TwoWritersAndAReaderOfOneStoreAtOnce) {
   while (writers_left > 0) {
     StoredHeartbeats read;
     ++reads;
-    if (!reader.ReadHeartbeats(read)) {
+    if (!reader.ReadHeartbeats(&read)) {
       ++failed_reads;
     } else if (std::find(records.begin(), records.end(), read) == records.end()) {
       foreign.push_back(read);
@@ -273,7 +273,7 @@ TEST_F(HeartbeatDurabilityTest, TwoWritersAndAReaderOfOneStoreAtOnce) {
     EXPECT_THAT(messages, Each(EndsWith("' for reading.")));
   }
   StoredHeartbeats last;
-  ASSERT_TRUE(reader.ReadHeartbeats(last));
+  ASSERT_TRUE(reader.ReadHeartbeats(&last));
   EXPECT_THAT(records, Contains(last));
   EXPECT_THAT(TemporaryFilesOf(first.path()), IsEmpty());
   EXPECT_EQ(NotStoreFiles(first.path()), others_before);
@@ -302,14 +302,14 @@ TEST_F(HeartbeatDurabilityTest, ARefusedWriteLeavesTheStoreAsItWasAndIsLogged) {
     EXPECT_THAT(messages[0], HasSubstr(storage.path()));
     EXPECT_EQ(ReadWholeFile(storage.path()), stored);
     StoredHeartbeats read;
-    ASSERT_TRUE(storage.ReadHeartbeats(read));
+    ASSERT_TRUE(storage.ReadHeartbeats(&read));
     EXPECT_EQ(read, records[1]);
     EXPECT_THAT(TemporaryFilesOf(storage.path()), IsEmpty())
         << "the refused content was left behind";
 
     // Once writes are possible again, the store takes the next one.
     EXPECT_TRUE(storage.WriteHeartbeats(records[2]));
-    ASSERT_TRUE(storage.ReadHeartbeats(read));
+    ASSERT_TRUE(storage.ReadHeartbeats(&read));
     EXPECT_EQ(read, records[2]);
   }
   if (tried == 0) GTEST_SKIP() << "no way to refuse writes on this platform and account";

@@ -131,9 +131,9 @@ HeartbeatStorage::HeartbeatStorage(const std::string& app_key, LoggerBase* logge
   if (!OpenSharedFile(path_, SharedFileMode::kAppend)) LogError("Unable to open '%s'.", path_);
 }
 
-bool HeartbeatStorage::ReadHeartbeats(StoredHeartbeats& out) const {
+bool HeartbeatStorage::ReadHeartbeats(StoredHeartbeats* out) const {
   std::string bytes;
-  switch (ReadWholeSharedFile(path_, bytes)) {
+  switch (ReadWholeSharedFile(path_, &bytes)) {
     case WholeFileRead::kCannotOpen:
       LogError("Unable to open '%s' for reading.", path_);
       return false;
@@ -147,7 +147,7 @@ bool HeartbeatStorage::ReadHeartbeats(StoredHeartbeats& out) const {
     case WholeFileRead::kRead:
       break;
   }
-  out = ParseBuffer(bytes);
+  *out = ParseBuffer(bytes);
   return true;
 }
 

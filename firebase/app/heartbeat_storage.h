@@ -38,11 +38,11 @@ class HeartbeatStorage {
   // process-wide log.
   HeartbeatStorage(const std::string& app_key, LoggerBase* logger);
 
-  // Reads the store into `out`. Returns false when the file cannot be opened,
+  // Reads the store into *out. Returns false when the file cannot be opened,
   // sized or is larger than kMaxWholeFileSize (shared_file.h); returns true
-  // otherwise, with `out` empty when the content is not a valid store (a
+  // otherwise, with *out empty when the content is not a valid store (a
   // damaged or foreign file).
-  bool ReadHeartbeats(StoredHeartbeats& out) const;
+  bool ReadHeartbeats(StoredHeartbeats* out) const;
 
   // Replaces the store by `record`. The new content is written to a file of
   // this write's own beside the store and moved over it in one step, so the

@@ -61,7 +61,7 @@ TEST_F(HeartbeatStorageTest, MissingFileIsCreatedEmptyAndReadsAsEmptyRecord) {
   EXPECT_EQ(fs::file_size(fs::u8path(storage.path())), 0u);
 
   StoredHeartbeats read = TwoAgents();
-  EXPECT_TRUE(storage.ReadHeartbeats(read));
+  EXPECT_TRUE(storage.ReadHeartbeats(&read));
   EXPECT_EQ(read, StoredHeartbeats{});
   EXPECT_THAT(logger_.TakeMessages(), IsEmpty());
 }
@@ -71,7 +71,7 @@ TEST_F(HeartbeatStorageTest, ConstructionKeepsAnExistingStore) {
   ASSERT_TRUE(MakeStorage(key).WriteHeartbeats(TwoAgents()));
   HeartbeatStorage reopened = MakeStorage(key);
   StoredHeartbeats read;
-  EXPECT_TRUE(reopened.ReadHeartbeats(read));
+  EXPECT_TRUE(reopened.ReadHeartbeats(&read));
   EXPECT_EQ(read, TwoAgents());
 }
 
@@ -86,7 +86,7 @@ TEST_F(HeartbeatStorageTest, RecordsRoundTrip) {
     EXPECT_GT(fs::file_size(fs::u8path(storage.path())), 4u);
     StoredHeartbeats read = TwoAgents();
     read.last_logged_date = "stale";
-    ASSERT_TRUE(storage.ReadHeartbeats(read));
+    ASSERT_TRUE(storage.ReadHeartbeats(&read));
     EXPECT_EQ(read, record);
   }
   EXPECT_THAT(TemporaryFilesOf(storage.path()), IsEmpty());
@@ -162,7 +162,7 @@ TEST_F(HeartbeatStorageTest, SizeLimit) {
   for (const auto& c : cases) {
     WriteWholeFile(storage.path(), std::string(c.size, '\x01'));
     StoredHeartbeats read = TwoAgents();
-    EXPECT_EQ(storage.ReadHeartbeats(read), c.readable) << c.size;
+    EXPECT_EQ(storage.ReadHeartbeats(&read), c.readable) << c.size;
     if (c.readable) {
       EXPECT_EQ(read, StoredHeartbeats{});
       EXPECT_THAT(logger_.TakeMessages(), IsEmpty());
@@ -189,14 +189,14 @@ TEST_F(HeartbeatStorageTest, DamagedContentReadsEmptyAndIsReplacedByTheNextWrite
   for (const std::string& bytes : damaged) {
     WriteWholeFile(storage.path(), bytes);
     StoredHeartbeats read = TwoAgents();
-    EXPECT_TRUE(storage.ReadHeartbeats(read));
+    EXPECT_TRUE(storage.ReadHeartbeats(&read));
     EXPECT_EQ(read, StoredHeartbeats{}) << testing::PrintToString(bytes);
   }
   EXPECT_THAT(logger_.TakeMessages(), IsEmpty());
 
   ASSERT_TRUE(storage.WriteHeartbeats(TwoAgents()));
   StoredHeartbeats read;
-  ASSERT_TRUE(storage.ReadHeartbeats(read));
+  ASSERT_TRUE(storage.ReadHeartbeats(&read));
   EXPECT_EQ(read, TwoAgents());
 }
 
@@ -209,7 +209,7 @@ TEST_F(HeartbeatStorageTest, AStoreThatReadsShortIsJudgedByWhatCouldBeRead) {
   fs::create_symlink(short_file, fs::u8path(storage.path()), error);
   if (error) GTEST_SKIP() << "no link to " << short_file << ": " << error.message();
   StoredHeartbeats read = TwoAgents();
-  EXPECT_TRUE(storage.ReadHeartbeats(read));
+  EXPECT_TRUE(storage.ReadHeartbeats(&read));
   EXPECT_EQ(read, StoredHeartbeats{});  // the few bytes read are no store
   EXPECT_THAT(logger_.TakeMessages(), IsEmpty());
 }
@@ -236,7 +236,7 @@ TEST_F(HeartbeatStorageTest, EntriesOfOneUserAgentMergeInFileOrder) {
   WriteWholeFile(storage.path(), std::string(reinterpret_cast<const char*>(builder.GetBufferPointer()),
                                              builder.GetSize()));
   StoredHeartbeats read;
-  ASSERT_TRUE(storage.ReadHeartbeats(read));
+  ASSERT_TRUE(storage.ReadHeartbeats(&read));
   EXPECT_EQ(read.last_logged_date, "");
   EXPECT_THAT(read.heartbeats["ua"], ElementsAre("2024-01-01", "2024-01-02", "2024-01-04"));
   EXPECT_THAT(read.heartbeats["other"], ElementsAre("2024-01-03"));
@@ -249,7 +249,7 @@ TEST_F(HeartbeatStorageTest, MissingFileFailsToRead) {
   HeartbeatStorage storage = MakeStorage(UniqueAppKey("vanished"));
   fs::remove(fs::u8path(storage.path()));
   StoredHeartbeats read = TwoAgents();
-  EXPECT_FALSE(storage.ReadHeartbeats(read));
+  EXPECT_FALSE(storage.ReadHeartbeats(&read));
   EXPECT_EQ(read, TwoAgents());
   EXPECT_THAT(logger_.TakeMessages(),
               ElementsAre("ERROR: Unable to open '" + storage.path() + "' for reading."));
@@ -315,7 +315,7 @@ TEST_F(HeartbeatStorageTest, AWriteRemovesOnlyItsStoresStaleTemporaryFiles) {
     EXPECT_NE(fs::exists(fs::u8path(entry.path)), entry.removed) << entry.path;
   }
   StoredHeartbeats read;
-  ASSERT_TRUE(storage.ReadHeartbeats(read));
+  ASSERT_TRUE(storage.ReadHeartbeats(&read));
   EXPECT_EQ(read, TwoAgents());
   EXPECT_THAT(logger_.TakeMessages(), IsEmpty());
 

@@ -41,19 +41,19 @@ inline constexpr long kMaxWholeFileSize = 512000;
 
 // How ReadWholeSharedFile ended.
 enum class WholeFileRead {
-  kRead,         // `contents` holds the whole file
+  kRead,         // *contents holds the whole file
   kCannotOpen,   // the file is missing or cannot be opened for reading
   kSizeUnknown,  // the file's size cannot be learnt, or reading cannot start at its beginning
   kTooLarge,     // the file holds more than kMaxWholeFileSize bytes
   kShortRead,    // fewer bytes could be read than the file held when sized (it shrank, or
-                 // reading failed); `contents` holds the bytes that were read
+                 // reading failed); *contents holds the bytes that were read
 };
 
 // Reads the file at `path` (opened for reading as OpenSharedFile does) whole,
-// as large as it is when opened, into `contents`, replacing what it held;
-// `contents` is empty after every result but kRead and kShortRead. Logs
+// as large as it is when opened, into *contents, replacing what it held;
+// *contents is empty after every result but kRead and kShortRead. Logs
 // nothing: the caller decides what each result means and what it reports.
-WholeFileRead ReadWholeSharedFile(const std::string& path, std::string& contents);
+WholeFileRead ReadWholeSharedFile(const std::string& path, std::string* contents);
 
 // Flushes the stream's buffers and asks the system to put the written data on
 // the disk. Returns false when either step fails.

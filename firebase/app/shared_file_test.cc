@@ -39,7 +39,7 @@ TEST(ReadWholeSharedFileTest, ReadsFilesUpToTheBoundAndSaysWhyNot) {
     SCOPED_TRACE(c.name);
     if (c.file) TempWorkingDirectory::WriteFile(c.file, c.content);
     std::string contents = "left from before";
-    EXPECT_EQ(ReadWholeSharedFile(c.file ? c.file : "absent.bin", contents), c.expected);
+    EXPECT_EQ(ReadWholeSharedFile(c.file ? c.file : "absent.bin", &contents), c.expected);
     EXPECT_EQ(contents, c.expected_contents);
   }
 }
@@ -50,7 +50,7 @@ TEST(ReadWholeSharedFileTest, AFileThatReadsShortGivesWhatCouldBeRead) {
   std::ifstream in(path, std::ios::binary);
   const std::string readable{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   std::string contents;
-  EXPECT_EQ(ReadWholeSharedFile(path, contents), WholeFileRead::kShortRead);
+  EXPECT_EQ(ReadWholeSharedFile(path, &contents), WholeFileRead::kShortRead);
   EXPECT_EQ(contents, readable);
 }
 
