@@ -35,12 +35,12 @@
 #include "firebase_core/firebase_core_plugin_c_api.h"
 #include "firebase_core/pigeon_codec.h"
 #include "firebase_core/testing/generated_records.h"
-#include "flutter/byte_streams.h"
 #include "flutter/encodable_value.h"
 #include "flutter/flutter_windows.h"
 #include "flutter/standard_codec_serializer.h"
 #include "flutter/standard_message_codec.h"
 #include "flutter/testing/generated_values.h"
+#include "flutter/testing/vector_writer.h"
 #include "stand_in_engine/dart_side.h"
 
 namespace {
@@ -53,21 +53,8 @@ using flutter::ValueList;
 using flutter::ValueMap;
 using firebase_core_windows::codec_testing::MakeRecord;
 using flutter::codec_testing::ValueGenerator;
+using flutter::codec_testing::VectorWriter;
 using Bytes = std::vector<uint8_t>;
-
-// A writer that is not the codec's own, so the serializer goes through the
-// stream's virtual operations.
-class VectorWriter : public flutter::ByteStreamWriter {
- public:
-  void WriteByte(uint8_t byte) override { bytes.push_back(byte); }
-  void WriteBytes(const uint8_t* source, size_t length) override {
-    bytes.insert(bytes.end(), source, source + length);
-  }
-  void WriteAlignment(uint8_t alignment) override {
-    while (bytes.size() % alignment != 0) bytes.push_back(0);
-  }
-  Bytes bytes;
-};
 
 class Dump {
  public:

@@ -18,9 +18,9 @@
 #include "firebase_core/core_firebase_options.h"
 #include "firebase_core/core_initialize_response.h"
 #include "firebase_core/testing/generated_records.h"
-#include "flutter/byte_streams.h"
 #include "flutter/heap_test_support.h"
 #include "flutter/testing/generated_values.h"
+#include "flutter/testing/vector_writer.h"
 
 namespace firebase_core_windows {
 namespace {
@@ -308,19 +308,7 @@ TEST(PigeonCodecTest, CodecStillEncodesWhileTheProcessExits) {
       testing::ExitedWithCode(0), "");
 }
 
-// A writer that is not the codec's own, which the serializer reaches only
-// through its virtual operations.
-class VectorWriter : public flutter::ByteStreamWriter {
- public:
-  void WriteByte(uint8_t byte) override { bytes.push_back(byte); }
-  void WriteBytes(const uint8_t* source, size_t length) override {
-    bytes.insert(bytes.end(), source, source + length);
-  }
-  void WriteAlignment(uint8_t alignment) override {
-    while (bytes.size() % alignment != 0) bytes.push_back(0);
-  }
-  std::vector<uint8_t> bytes;
-};
+using flutter::codec_testing::VectorWriter;
 
 // Generated values holding both records anywhere (lists, map values, a
 // response's extras): their bytes are pinned (the codec has written exactly

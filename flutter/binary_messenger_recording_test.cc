@@ -109,8 +109,14 @@ TEST(BinaryMessengerRecordingTest, RepliesFromOtherThreadsPairWithTheirMessages)
       stand_in::ParseSessionScript(text, &script, &error, stand_in::RecordingLines::kChecked))
       << error;
   EXPECT_TRUE(script.warnings.empty());
-  ASSERT_EQ(script.steps.size(), static_cast<size_t>(kMessages));
-  for (const stand_in::SessionStep& step : script.steps) {
+  // Waits appear wherever the messages came 10 ms or more apart; only the
+  // sends are checked.
+  std::vector<stand_in::SessionStep> sends;
+  for (stand_in::SessionStep& step : script.steps) {
+    if (step.kind == stand_in::SessionStep::Kind::kSend) sends.push_back(std::move(step));
+  }
+  ASSERT_EQ(sends.size(), static_cast<size_t>(kMessages));
+  for (const stand_in::SessionStep& step : sends) {
     SCOPED_TRACE("message " + std::to_string(step.message_number));
     ASSERT_EQ(step.message.size(), 2u);
     EXPECT_EQ(step.message_number, step.message[0] + 1u) << "numbered in the order of arrival";

@@ -293,11 +293,16 @@ TEST_F(RecordingMessengerTest, OnlyRepliesReallySentAreRecorded) {
   kept_reply_(second, 1);  // the engine is gone: not sent
 
   const std::string text = ReadAll(path_);
-  stand_in::SessionScript script = ParseChecked(text);
-  ASSERT_EQ(script.steps.size(), 2u);
-  ASSERT_TRUE(script.steps[0].recorded_reply.has_value());
-  EXPECT_EQ(*script.steps[0].recorded_reply, Bytes{0x11});
-  EXPECT_FALSE(script.steps[1].recorded_reply.has_value()) << text;
+  // A slow moment between the two messages adds a wait step; only the sends
+  // matter here.
+  std::vector<stand_in::SessionStep> sends;
+  for (stand_in::SessionStep& step : ParseChecked(text).steps) {
+    if (step.kind == stand_in::SessionStep::Kind::kSend) sends.push_back(std::move(step));
+  }
+  ASSERT_EQ(sends.size(), 2u) << text;
+  ASSERT_TRUE(sends[0].recorded_reply.has_value());
+  EXPECT_EQ(*sends[0].recorded_reply, Bytes{0x11});
+  EXPECT_FALSE(sends[1].recorded_reply.has_value()) << text;
   EXPECT_EQ(text.find("hex:22"), std::string::npos) << text;
 }
 

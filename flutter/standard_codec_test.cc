@@ -21,6 +21,7 @@
 #include "flutter/heap_test_support.h"
 #include "flutter/standard_codec_serializer.h"
 #include "flutter/testing/generated_values.h"
+#include "flutter/testing/vector_writer.h"
 
 namespace flutter {
 
@@ -394,20 +395,10 @@ std::vector<EncodableValue> EveryKindOfValue() {
           EncodableValue(ValueList(3000, EncodableValue("entry")))};
 }
 
-// A writer and a reader of another kind than the codec's own buffer streams,
-// which the serializer uses only through their virtual operations.
-class VectorWriter : public ByteStreamWriter {
- public:
-  void WriteByte(uint8_t byte) override { bytes.push_back(byte); }
-  void WriteBytes(const uint8_t* source, size_t length) override {
-    bytes.insert(bytes.end(), source, source + length);
-  }
-  void WriteAlignment(uint8_t alignment) override {
-    while (bytes.size() % alignment != 0) bytes.push_back(0);
-  }
-  Bytes bytes;
-};
+using codec_testing::VectorWriter;
 
+// A reader of another kind than the codec's own buffer reader, which the
+// serializer uses only through its virtual operations.
 class RangeReader : public ByteStreamReader {  // keeps the unbounded BytesRemaining
  public:
   explicit RangeReader(const Bytes& bytes) : bytes_(bytes) {}
