@@ -25,7 +25,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "firebase_core/core_firebase_options.h"
@@ -56,6 +58,56 @@ using flutter::codec_testing::ValueGenerator;
 using flutter::codec_testing::VectorWriter;
 using Bytes = std::vector<uint8_t>;
 
+// Appends the bytes of `object` in hex.
+template <typename T>
+void AppendHex(const T& object, std::string* text) {
+  static const char kDigits[] = "0123456789abcdef";
+  const auto* bytes = reinterpret_cast<const uint8_t*>(&object);
+  for (size_t i = 0; i < sizeof(T); ++i) {
+    *text += kDigits[bytes[i] >> 4];
+    *text += kDigits[bytes[i] & 15];
+  }
+}
+
+// A notation of `value` that depends on no encoder: its alternative's index,
+// then its content (numbers as their bits, strings and arrays element by
+// element, lists and maps recursively). Records show only that they are one.
+void Describe(const EncodableValue& value, std::string* text) {
+  *text += std::to_string(value.index());
+  std::visit(
+      [text](const auto& content) {
+        using T = std::decay_t<decltype(content)>;
+        if constexpr (std::is_same_v<T, ValueList>) {
+          *text += '[';
+          for (const EncodableValue& item : content) {
+            Describe(item, text);
+            *text += ',';
+          }
+          *text += ']';
+        } else if constexpr (std::is_same_v<T, ValueMap>) {
+          *text += '{';
+          for (const auto& [key, item] : content) {
+            Describe(key, text);
+            *text += '=';
+            Describe(item, text);
+            *text += ',';
+          }
+          *text += '}';
+        } else if constexpr (std::is_same_v<T, std::string>) {
+          *text += ':';
+          for (char c : content) AppendHex(c, text);
+        } else if constexpr (std::is_arithmetic_v<T>) {
+          *text += ':';
+          AppendHex(content, text);
+        } else if constexpr (std::is_same_v<T, std::monostate> || std::is_same_v<T, CustomValue>) {
+        } else {  // the typed arrays
+          *text += ':';
+          for (const auto& element : content) AppendHex(element, text);
+        }
+      },
+      static_cast<const flutter::internal::EncodableVariant&>(value));
+}
+
 class Dump {
  public:
   explicit Dump(const char* path) : out_(path, std::ios::binary) {}
@@ -71,6 +123,16 @@ class Dump {
       hex += kDigits[byte & 15];
     }
     out_ << what << ' ' << (hex.empty() ? "-" : hex) << '\n';
+    ++lines_;
+  }
+
+  // What a decoder made of an input, written without the encoder: inputs
+  // that two trees decode differently are left out of the comparison of
+  // their encodings.
+  void Decoded(const std::string& what, const EncodableValue& value) {
+    std::string text;
+    Describe(value, &text);
+    out_ << what << "/decoded " << text << '\n';
     ++lines_;
   }
 
@@ -135,6 +197,7 @@ void DecodedValue(Dump& dump, const std::string& what, const Bytes& message,
     dump.Line(what + "/undecodable", {});
     return;
   }
+  dump.Decoded(what, *value);
   dump.Value(what, *value, serializer);
 }
 
