@@ -274,13 +274,15 @@ void InitializeCoreRecording(benchmark::State& state) {
 // desktop app.
 std::vector<uint8_t> InitializeAppRequest(const std::string& app_name) {
   flutter::ValueList options = {"AIzaSyD-1234567890abcdefghijklmnopqrstu",
-                                "1:123456789012:desktop:recorded", "123456789012", "corvane-bench",
-                                flutter::EncodableValue(), "https://corvane-bench.example.invalid",
+                                "1:123456789012:desktop:recorded",
+                                "123456789012",
+                                "corvane-bench",
+                                flutter::EncodableValue(),
+                                "https://corvane-bench.example.invalid",
                                 "corvane-bench.bucket"};
   options.resize(14);
-  flutter::ValueList request = {
-      app_name,
-      flutter::CustomValue(stand_in::TaggedRecord{stand_in::kOptionsTag, std::move(options)})};
+  flutter::ValueList request = {app_name, flutter::CustomValue(stand_in::TaggedRecord{
+                                              stand_in::kOptionsTag, std::move(options)})};
   return *stand_in::DartSideCodec().EncodeMessage(flutter::EncodableValue(std::move(request)));
 }
 

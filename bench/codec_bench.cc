@@ -86,7 +86,8 @@ EncodableValue ToValue(const InitRequest& request) {
   for (const auto& field : request.second) {
     options.push_back(field ? EncodableValue(*field) : EncodableValue());
   }
-  return EncodableValue(ValueList{EncodableValue(request.first), EncodableValue(std::move(options))});
+  return EncodableValue(
+      ValueList{EncodableValue(request.first), EncodableValue(std::move(options))});
 }
 
 std::vector<uint8_t> MakeBytes() {
@@ -223,7 +224,8 @@ InitRequest UnpackInit(const msgpack::object& object) {
 
 void PackBytes(msgpack::packer<msgpack::sbuffer>& packer, const std::vector<uint8_t>& bytes) {
   packer.pack_bin(static_cast<uint32_t>(bytes.size()));
-  packer.pack_bin_body(reinterpret_cast<const char*>(bytes.data()), static_cast<uint32_t>(bytes.size()));
+  packer.pack_bin_body(reinterpret_cast<const char*>(bytes.data()),
+                       static_cast<uint32_t>(bytes.size()));
 }
 
 std::vector<uint8_t> UnpackBytes(const msgpack::object& object) {
@@ -298,21 +300,24 @@ void RegisterCase(const std::string& name, const T& data, const EncodableValue& 
                                [value](benchmark::State& state) { StandardEncode(state, value); });
   benchmark::RegisterBenchmark((name + "/standard/decode").c_str(),
                                [value](benchmark::State& state) { StandardDecode(state, value); });
-  Register(name + "/msgpack/pack",
-           [data, pack](benchmark::State& state, size_t common) {
-             MsgpackPack(state, data, pack, common);
-           },
-           size);
-  Register(name + "/msgpack/unpack",
-           [data, pack, convert](benchmark::State& state, size_t common) {
-             MsgpackUnpack(state, data, pack, convert, nullptr, common);
-           },
-           size);
-  Register(name + "/msgpack/unpack_ref",
-           [data, pack, convert](benchmark::State& state, size_t common) {
-             MsgpackUnpack(state, data, pack, convert, ReferenceInPlace, common);
-           },
-           size);
+  Register(
+      name + "/msgpack/pack",
+      [data, pack](benchmark::State& state, size_t common) {
+        MsgpackPack(state, data, pack, common);
+      },
+      size);
+  Register(
+      name + "/msgpack/unpack",
+      [data, pack, convert](benchmark::State& state, size_t common) {
+        MsgpackUnpack(state, data, pack, convert, nullptr, common);
+      },
+      size);
+  Register(
+      name + "/msgpack/unpack_ref",
+      [data, pack, convert](benchmark::State& state, size_t common) {
+        MsgpackUnpack(state, data, pack, convert, ReferenceInPlace, common);
+      },
+      size);
 }
 
 // The copies an array's wire layout allows: its payload sits at the end of
@@ -320,16 +325,18 @@ void RegisterCase(const std::string& name, const T& data, const EncodableValue& 
 void RegisterArrayCopies(const std::string& name, const EncodableValue& value, size_t payload) {
   const size_t size = StandardSize(value);
   const size_t offset = size - payload;
-  Register(name + "/memcpy/into_message",
-           [offset, payload](benchmark::State& state, size_t common) {
-             MemcpyInto(state, offset, payload, common);
-           },
-           size);
-  Register(name + "/memcpy/out_of_message",
-           [offset, payload](benchmark::State& state, size_t common) {
-             MemcpyOutOf(state, offset, payload, common);
-           },
-           size);
+  Register(
+      name + "/memcpy/into_message",
+      [offset, payload](benchmark::State& state, size_t common) {
+        MemcpyInto(state, offset, payload, common);
+      },
+      size);
+  Register(
+      name + "/memcpy/out_of_message",
+      [offset, payload](benchmark::State& state, size_t common) {
+        MemcpyOutOf(state, offset, payload, common);
+      },
+      size);
 }
 
 const bool registered = [] {
@@ -340,9 +347,10 @@ const bool registered = [] {
     std::fprintf(stderr, "codec_bench: the typed encoder writes other bytes than the codec\n");
     std::exit(1);
   }
-  Register("InitializeApp/typed/encode",
-           [init](benchmark::State& state, size_t common) { TypedEncode(state, init, common); },
-           StandardSize(init_value));
+  Register(
+      "InitializeApp/typed/encode",
+      [init](benchmark::State& state, size_t common) { TypedEncode(state, init, common); },
+      StandardSize(init_value));
 
   const std::vector<uint8_t> bytes = MakeBytes();
   RegisterCase<std::vector<uint8_t>>("Uint8Array1MiB", bytes, EncodableValue(bytes), PackBytes,
@@ -356,8 +364,8 @@ const bool registered = [] {
 
   const std::map<std::string, int32_t> counts = MakeCounts();
   RegisterCase<std::map<std::string, int32_t>>("StringToInt32Map1000", counts, ToValue(counts),
-                                                PackAs<std::map<std::string, int32_t>>,
-                                                ConvertAs<std::map<std::string, int32_t>>);
+                                               PackAs<std::map<std::string, int32_t>>,
+                                               ConvertAs<std::map<std::string, int32_t>>);
   return true;
 }();
 

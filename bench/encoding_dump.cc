@@ -49,11 +49,11 @@ namespace {
 
 using firebase_core_windows::CoreFirebaseOptions;
 using firebase_core_windows::CoreInitializeResponse;
+using firebase_core_windows::codec_testing::MakeRecord;
 using flutter::CustomValue;
 using flutter::EncodableValue;
 using flutter::ValueList;
 using flutter::ValueMap;
-using firebase_core_windows::codec_testing::MakeRecord;
 using flutter::codec_testing::ValueGenerator;
 using flutter::codec_testing::VectorWriter;
 using Bytes = std::vector<uint8_t>;
@@ -203,12 +203,32 @@ void DecodedValue(Dump& dump, const std::string& what, const Bytes& message,
 
 // The wire format's examples, as messages.
 const char* const kVectors[] = {
-    "00", "01", "02", "0305000000", "04ffffffffffffffff", "0600000000000000000000000000f03f",
-    "0c01060000000000000000000000f03f", "0703616263", "0700", "0c02010307000000",
-    "0d0107016100", "0d020701610207016201", "08020102", "0901000001000000",
-    "0a01000000000000ffffffffffffffff", "0b01000000000000000000000000f03f", "0e0100000000803f",
-    "0c0201090100000002000000", "0800", "09000000", "0a00000000000000", "0b00000000000000",
-    "0e000000", "0c020b0000000000000001", "05023432", "0d020701610107016102",
+    "00",
+    "01",
+    "02",
+    "0305000000",
+    "04ffffffffffffffff",
+    "0600000000000000000000000000f03f",
+    "0c01060000000000000000000000f03f",
+    "0703616263",
+    "0700",
+    "0c02010307000000",
+    "0d0107016100",
+    "0d020701610207016201",
+    "08020102",
+    "0901000001000000",
+    "0a01000000000000ffffffffffffffff",
+    "0b01000000000000000000000000f03f",
+    "0e0100000000803f",
+    "0c0201090100000002000000",
+    "0800",
+    "09000000",
+    "0a00000000000000",
+    "0b00000000000000",
+    "0e000000",
+    "0c020b0000000000000001",
+    "05023432",
+    "0d020701610107016102",
     "810c0e07016b07016107017307017000000000000000000000",
     "820c0407016e810c0e07016b07016107017307017000000000000000000000000d00",
 };

@@ -35,9 +35,9 @@ int APIENTRY wWinMain(_In_ HINSTANCE instance, _In_opt_ HINSTANCE, _In_ wchar_t*
   window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
   window_class.lpszClassName = L"CORVANE_MINIMAL_WINDOW";
   if (RegisterClassW(&window_class) == 0) return 1;
-  HWND window = CreateWindowExW(0, window_class.lpszClassName, L"Minimal window",
-                                WS_OVERLAPPEDWINDOW, 10, 10, 826, 532, nullptr, nullptr, instance,
-                                nullptr);
+  HWND window =
+      CreateWindowExW(0, window_class.lpszClassName, L"Minimal window", WS_OVERLAPPEDWINDOW, 10, 10,
+                      826, 532, nullptr, nullptr, instance, nullptr);
   if (window == nullptr) return 1;
   ShowWindow(window, SW_SHOWNORMAL);
   UpdateWindow(window);

@@ -49,7 +49,7 @@ inline std::vector<uint8_t> EncodeMessage(const flutter::EncodableValue& value) 
 
 // What came back for one delivered message.
 struct ChannelReply {
-  std::vector<uint8_t> bytes;                    // empty for an empty response
+  std::vector<uint8_t> bytes;                      // empty for an empty response
   std::unique_ptr<flutter::EncodableValue> value;  // null for an empty response
 };
 

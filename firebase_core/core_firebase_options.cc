@@ -6,13 +6,12 @@
 
 namespace firebase_core_windows {
 
-const CoreFirebaseOptions::OptionalField
-    CoreFirebaseOptions::kOptionalFields[kEntryCount - 4] = {
-        &CoreFirebaseOptions::extraOption4_,  &CoreFirebaseOptions::databaseUrl_,
-        &CoreFirebaseOptions::storageBucket_, &CoreFirebaseOptions::extraOption7_,
-        &CoreFirebaseOptions::trackingId_,    &CoreFirebaseOptions::extraOption9_,
-        &CoreFirebaseOptions::extraOption10_, &CoreFirebaseOptions::extraOption11_,
-        &CoreFirebaseOptions::extraOption12_, &CoreFirebaseOptions::extraOption13_,
+const CoreFirebaseOptions::OptionalField CoreFirebaseOptions::kOptionalFields[kEntryCount - 4] = {
+    &CoreFirebaseOptions::extraOption4_,  &CoreFirebaseOptions::databaseUrl_,
+    &CoreFirebaseOptions::storageBucket_, &CoreFirebaseOptions::extraOption7_,
+    &CoreFirebaseOptions::trackingId_,    &CoreFirebaseOptions::extraOption9_,
+    &CoreFirebaseOptions::extraOption10_, &CoreFirebaseOptions::extraOption11_,
+    &CoreFirebaseOptions::extraOption12_, &CoreFirebaseOptions::extraOption13_,
 };
 
 CoreFirebaseOptions::CoreFirebaseOptions(std::string apiKey, std::string appId,

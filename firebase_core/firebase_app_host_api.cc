@@ -43,16 +43,15 @@ void FirebaseAppHostApi::SetUpChannels(flutter::BinaryMessenger* messenger,
                  SetterHandler(api, &FirebaseAppHostApi::SetAutomaticDataCollectionEnabled));
   InstallHandler(messenger, kSetAutomaticResourceManagementEnabledChannel,
                  SetterHandler(api, &FirebaseAppHostApi::SetAutomaticResourceManagementEnabled));
-  InstallHandler(
-      messenger, kDeleteChannel,
-      [api](const flutter::EncodableValue& message, const flutter::ValueReply& reply) {
-        HandleGuarded(reply, [&] {
-          const auto& arguments = std::get<flutter::ValueList>(message);
-          const std::string* app_name = AppNameArgument(arguments, reply);
-          if (app_name == nullptr) return;
-          api->Delete(*app_name, NoValueResult(reply));
-        });
-      });
+  InstallHandler(messenger, kDeleteChannel,
+                 [api](const flutter::EncodableValue& message, const flutter::ValueReply& reply) {
+                   HandleGuarded(reply, [&] {
+                     const auto& arguments = std::get<flutter::ValueList>(message);
+                     const std::string* app_name = AppNameArgument(arguments, reply);
+                     if (app_name == nullptr) return;
+                     api->Delete(*app_name, NoValueResult(reply));
+                   });
+                 });
 }
 
 }  // namespace firebase_core_windows

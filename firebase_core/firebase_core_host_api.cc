@@ -39,8 +39,7 @@ void FirebaseCoreHostApi::SetUpChannels(flutter::BinaryMessenger* messenger,
             reply(ErrorEnvelope("initialize_app_request_arg unexpectedly null."));
             return;
           }
-          const auto& options =
-              std::get<flutter::CustomValue>(request).Get<CoreFirebaseOptions>();
+          const auto& options = std::get<flutter::CustomValue>(request).Get<CoreFirebaseOptions>();
           api->InitializeApp(*app_name, options, RecordResult<CoreInitializeResponse>(reply));
         });
       });

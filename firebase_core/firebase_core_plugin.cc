@@ -15,8 +15,7 @@ namespace {
 // The message of the missing-options error: which of the three required
 // options the request lacked, so that neither it nor the configuration file
 // supplied all of them.
-std::string MissingOptionsMessage(const std::string& app_name,
-                                  const CoreFirebaseOptions& request) {
+std::string MissingOptionsMessage(const std::string& app_name, const CoreFirebaseOptions& request) {
   std::string missing;
   const auto add = [&missing](const std::string& value, const char* name) {
     if (!value.empty()) return;
@@ -28,8 +27,7 @@ std::string MissingOptionsMessage(const std::string& app_name,
   add(request.projectId(), "projectId");
   return "Cannot create app \"" + app_name + "\": the request lacks " + missing +
          ", and no configuration file (" + firebase::kDefaultConfigFileNames[0] + " or " +
-         firebase::kDefaultConfigFileNames[1] +
-         " in the working directory) supplies them all.";
+         firebase::kDefaultConfigFileNames[1] + " in the working directory) supplies them all.";
 }
 
 std::string NoThreadMessage(const std::string& app_name) {
@@ -100,8 +98,8 @@ void FirebaseCorePlugin::SetAutomaticDataCollectionEnabled(const std::string&, b
   result(std::nullopt);
 }
 
-void FirebaseCorePlugin::SetAutomaticResourceManagementEnabled(
-    const std::string&, bool, FirebaseAppHostApi::Result result) {
+void FirebaseCorePlugin::SetAutomaticResourceManagementEnabled(const std::string&, bool,
+                                                               FirebaseAppHostApi::Result result) {
   result(std::nullopt);
 }
 

@@ -50,8 +50,7 @@ class FirebaseCorePlugin : public flutter::Plugin,
   // app's heartbeat thread cannot be started (a thread or process limit is
   // reached) no app exists either and the reply is the error kNoThreadCode;
   // the request may be sent again.
-  void InitializeApp(const std::string& app_name,
-                     const CoreFirebaseOptions& initialize_app_request,
+  void InitializeApp(const std::string& app_name, const CoreFirebaseOptions& initialize_app_request,
                      std::function<void(ErrorOr<CoreInitializeResponse> reply)> result) override;
   // Replies with the description of every app, the default app last.
   void InitializeCore(std::function<void(ErrorOr<flutter::ValueList> reply)> result) override;

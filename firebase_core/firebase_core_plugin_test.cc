@@ -150,8 +150,9 @@ TEST_F(FirebaseCorePluginTest, SettersAndDeleteChangeNothingAndSucceed) {
   const EncodableValue success = ValueList{EncodableValue()};
   for (const char* name : {"kept", "never-created"}) {
     SCOPED_TRACE(name);
-    for (const char* channel : {FirebaseAppHostApi::kSetAutomaticDataCollectionEnabledChannel,
-                                FirebaseAppHostApi::kSetAutomaticResourceManagementEnabledChannel}) {
+    for (const char* channel :
+         {FirebaseAppHostApi::kSetAutomaticDataCollectionEnabledChannel,
+          FirebaseAppHostApi::kSetAutomaticResourceManagementEnabledChannel}) {
       std::optional<ChannelReply> reply = Deliver(channel, ValueList{name, false});
       ASSERT_TRUE(reply);
       EXPECT_EQ(reply->bytes, EncodeMessage(success));

@@ -24,7 +24,8 @@ using flutter::ValueMap;
 const std::string kInitializeApp = FirebaseCoreHostApi::kInitializeAppChannel;
 const std::string kInitializeCore = FirebaseCoreHostApi::kInitializeCoreChannel;
 const std::string kOptionsFromResource = FirebaseCoreHostApi::kOptionsFromResourceChannel;
-const std::string kSetDataCollection = FirebaseAppHostApi::kSetAutomaticDataCollectionEnabledChannel;
+const std::string kSetDataCollection =
+    FirebaseAppHostApi::kSetAutomaticDataCollectionEnabledChannel;
 const std::string kSetResourceManagement =
     FirebaseAppHostApi::kSetAutomaticResourceManagementEnabledChannel;
 const std::string kDelete = FirebaseAppHostApi::kDeleteChannel;
@@ -88,9 +89,9 @@ class RecordingApi : public FirebaseCoreHostApi, public FirebaseAppHostApi {
 class HostApiTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    flutter::BinaryMessenger* messenger =
-        flutter::RegistrarManager::GetInstance()->GetWindowsRegistrar(engine_.registrar())
-            ->GetMessenger();
+    flutter::BinaryMessenger* messenger = flutter::RegistrarManager::GetInstance()
+                                              ->GetWindowsRegistrar(engine_.registrar())
+                                              ->GetMessenger();
     FirebaseCoreHostApi::SetUpChannels(messenger, &api_);
     FirebaseAppHostApi::SetUpChannels(messenger, &api_);
   }
@@ -144,8 +145,8 @@ TEST_F(HostApiTest, ArgumentChecksAndReplies) {
        ValueList{EncodableValue(ValueList{"listed"})}, "InitializeCore()"},
       {"core with a list", kInitializeCore, ValueList{1, "two"},
        ValueList{EncodableValue(ValueList{"listed"})}, "InitializeCore()"},
-      {"core with a string", kInitializeCore, "x",
-       ValueList{EncodableValue(ValueList{"listed"})}, "InitializeCore()"},
+      {"core with a string", kInitializeCore, "x", ValueList{EncodableValue(ValueList{"listed"})},
+       "InitializeCore()"},
       {"options from resource", kOptionsFromResource, EncodableValue(),
        ValueList{CustomValue(Kasp())}, "OptionsFromResource()"},
       {"options from resource with a map", kOptionsFromResource, ValueMap{},
@@ -224,8 +225,10 @@ TEST_F(HostApiTest, UndecodableMessageGetsAnEmptyReplyAndReachesNoHandler) {
   ASSERT_TRUE(reply);
   EXPECT_TRUE(reply->bytes.empty());
   EXPECT_THAT(api_.calls, ::testing::IsEmpty());
-  EXPECT_THAT(errors, ::testing::HasSubstr("Unable to decode CoreFirebaseOptions: bad variant access\n"));
-  EXPECT_THAT(errors, ::testing::HasSubstr("Unable to decode message on channel " + kInitializeApp));
+  EXPECT_THAT(errors,
+              ::testing::HasSubstr("Unable to decode CoreFirebaseOptions: bad variant access\n"));
+  EXPECT_THAT(errors,
+              ::testing::HasSubstr("Unable to decode message on channel " + kInitializeApp));
 
   // The channel still works.
   reply = Deliver(kInitializeApp, ValueList{"n", CustomValue(Kasp())});
@@ -238,8 +241,8 @@ TEST_F(HostApiTest, OnlyTheExactChannelNamesHaveHandlers) {
                                   &kSetDataCollection, &kSetResourceManagement, &kDelete}) {
     SCOPED_TRACE(*name);
     EXPECT_TRUE(stand_in::CallbackOn(*name).registered);
-    for (const std::string& near_name : {*name + ".", name->substr(0, name->size() - 1),
-                                    " " + *name, *name + " "}) {
+    for (const std::string& near_name :
+         {*name + ".", name->substr(0, name->size() - 1), " " + *name, *name + " "}) {
       EXPECT_FALSE(stand_in::CallbackOn(near_name).registered) << near_name;
       EXPECT_FALSE(Deliver(near_name, ValueList{"n", true}));
     }

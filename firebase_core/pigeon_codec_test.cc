@@ -53,7 +53,8 @@ std::unique_ptr<EncodableValue> Decode(const std::vector<uint8_t>& bytes) {
 
 CoreFirebaseOptions Kasp() { return CoreFirebaseOptions("k", "a", "s", "p"); }
 
-const char kKaspHex[] = "81 0C 0E 07 01 6B 07 01 61 07 01 73 07 01 70 00 00 00 00 00 00 00 00 00 00";
+const char kKaspHex[] =
+    "81 0C 0E 07 01 6B 07 01 61 07 01 73 07 01 70 00 00 00 00 00 00 00 00 00 00";
 
 // A list of the 14 option entries, with entry `index` replaced by `entry`.
 ValueList OptionsListWith(size_t index, EncodableValue entry) {
@@ -73,7 +74,8 @@ TEST(PigeonCodecTest, OptionsExampleEncodesAndDecodes) {
 }
 
 TEST(PigeonCodecTest, ResponseExampleEncodesAndDecodes) {
-  const std::vector<uint8_t> bytes = Hex(std::string("82 0C 04 07 01 6E ") + kKaspHex + " 00 0D 00");
+  const std::vector<uint8_t> bytes =
+      Hex(std::string("82 0C 04 07 01 6E ") + kKaspHex + " 00 0D 00");
   ASSERT_EQ(bytes.size(), 34u);
   EXPECT_EQ(Encode(CustomValue(CoreInitializeResponse("n", Kasp(), ValueMap()))), bytes);
 
@@ -169,8 +171,7 @@ TEST(PigeonCodecTest, MalformedRecordListsFail) {
        "Unable to decode CoreFirebaseOptions: invalid vector subscript"},
       {"empty options", 129, ValueList(),
        "Unable to decode CoreFirebaseOptions: invalid vector subscript"},
-      {"response entry 1 a string", 130,
-       ValueList{"n", "options", EncodableValue(), ValueMap()},
+      {"response entry 1 a string", 130, ValueList{"n", "options", EncodableValue(), ValueMap()},
        "Unable to decode CoreInitializeResponse: bad variant access"},
       {"response entry 3 a list", 130,
        ValueList{"n", CustomValue(Kasp()), EncodableValue(), ValueList()},
@@ -178,8 +179,7 @@ TEST(PigeonCodecTest, MalformedRecordListsFail) {
       {"response entry 0 an integer", 130,
        ValueList{7, CustomValue(Kasp()), EncodableValue(), ValueMap()},
        "Unable to decode CoreInitializeResponse: bad variant access"},
-      {"response entry 2 a string", 130,
-       ValueList{"n", CustomValue(Kasp()), "yes", ValueMap()},
+      {"response entry 2 a string", 130, ValueList{"n", CustomValue(Kasp()), "yes", ValueMap()},
        "Unable to decode CoreInitializeResponse: bad variant access"},
       {"response of 3 entries", 130, short_response,
        "Unable to decode CoreInitializeResponse: invalid vector subscript"},
@@ -258,7 +258,13 @@ TEST(PigeonCodecTest, RecordTagsDecodeWhereverTheyAreNested) {
 TEST(PigeonCodecTest, StandardValuesEncodeAsWithTheStandardCodec) {
   const auto& standard = flutter::StandardMessageCodec::GetInstance();
   const EncodableValue value = ValueList{
-      EncodableValue(), true, 7, int64_t{-1}, 1.5, "text", std::vector<uint8_t>{1, 2},
+      EncodableValue(),
+      true,
+      7,
+      int64_t{-1},
+      1.5,
+      "text",
+      std::vector<uint8_t>{1, 2},
       ValueMap{{EncodableValue("k"), EncodableValue(std::vector<double>{2.0})}},
   };
   const std::vector<uint8_t> bytes = *standard.EncodeMessage(value);

@@ -141,8 +141,7 @@ void BinaryMessengerImpl::SetHandler(const std::string& channel, ByteHandler han
 }
 
 void BinaryMessengerImpl::DispatchIncoming(FlutterDesktopMessengerRef messenger,
-                                           const FlutterDesktopMessage* message,
-                                           void* user_data) {
+                                           const FlutterDesktopMessage* message, void* user_data) {
   // A handler that throws (memory that ran out included) is reported, and its
   // message answered with an empty response unless it was answered already:
   // the Dart side must not wait for ever.

@@ -157,16 +157,16 @@ TEST_F(BinaryMessengerImplTest, HandlerMayChangeHandlersWhileItRuns) {
     };
     messenger().SetHandler("other", answer_with("other's first"));
     // Captures enough to live on the heap, as most handlers do.
-    messenger().SetHandler("running", [this, c, answer_with, answer = std::string(64, 'a'),
-                                       token = CaptureToken()](const uint8_t*, size_t,
-                                                               ByteReply reply) {
-      if (c.replace) {
-        messenger().SetHandler(c.changed, answer_with(std::string(c.changed) + "'s second"));
-      } else {
-        messenger().SetHandler(c.changed, nullptr);
-      }
-      reply(reinterpret_cast<const uint8_t*>(answer.data()), answer.size());
-    });
+    messenger().SetHandler(
+        "running", [this, c, answer_with, answer = std::string(64, 'a'), token = CaptureToken()](
+                       const uint8_t*, size_t, ByteReply reply) {
+          if (c.replace) {
+            messenger().SetHandler(c.changed, answer_with(std::string(c.changed) + "'s second"));
+          } else {
+            messenger().SetHandler(c.changed, nullptr);
+          }
+          reply(reinterpret_cast<const uint8_t*>(answer.data()), answer.size());
+        });
     void* changed_data = stand_in::CallbackOn(c.changed).user_data;
     answered_before_captures_died.reset();  // the previous case's handler is gone
 
@@ -307,9 +307,8 @@ TEST_F(BinaryMessengerImplTest, RefusedSendDropsTheReplyUncalled) {
   stand_in::SetRefuseSends(true);
   auto alive = std::make_shared<int>(0);
   bool called = false;
-  messenger().Send("refused", nullptr, 0, [&called, alive](const uint8_t*, size_t) {
-    called = true;
-  });
+  messenger().Send("refused", nullptr, 0,
+                   [&called, alive](const uint8_t*, size_t) { called = true; });
   stand_in::PumpRunLoop();
 
   EXPECT_FALSE(called);

@@ -117,7 +117,8 @@ TEST(BinaryMessengerShutdownTest, TypedRepliesFromWorkersWhileTheRegistrarGoesAw
     }
     std::vector<std::shared_ptr<const stand_in::Response>> responses;
     for (int32_t i = 0; i < kMessages; ++i) {
-      responses.push_back(stand_in::DeliverMessage("shutdown-test", *codec.EncodeMessage(EncodableValue(i))));
+      responses.push_back(
+          stand_in::DeliverMessage("shutdown-test", *codec.EncodeMessage(EncodableValue(i))));
       ASSERT_NE(responses.back(), nullptr);
     }
     // Each round shuts down at another point of the answering.

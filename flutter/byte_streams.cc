@@ -5,7 +5,9 @@
 namespace flutter {
 
 namespace internal {
-void PrintInvalidRead() { std::cerr << "Invalid read in StandardCodecByteStreamReader" << std::endl; }
+void PrintInvalidRead() {
+  std::cerr << "Invalid read in StandardCodecByteStreamReader" << std::endl;
+}
 }  // namespace internal
 
 }  // namespace flutter

@@ -16,9 +16,7 @@ CustomValue& CustomValue::operator=(const CustomValue& other) {
   return *this;
 }
 
-const std::type_info& CustomValue::type() const {
-  return held_ ? held_->type() : typeid(void);
-}
+const std::type_info& CustomValue::type() const { return held_ ? held_->type() : typeid(void); }
 
 const void* CustomValue::address() const { return held_ ? held_->address() : nullptr; }
 

@@ -40,8 +40,7 @@ using ValueMap = std::map<EncodableValue, EncodableValue>;
 // is typeid(void).
 class CustomValue {
  public:
-  template <typename T,
-            typename = std::enable_if_t<!std::is_same_v<std::decay_t<T>, CustomValue>>>
+  template <typename T, typename = std::enable_if_t<!std::is_same_v<std::decay_t<T>, CustomValue>>>
   explicit CustomValue(T&& object)
       : held_(std::make_unique<Held<std::decay_t<T>>>(std::forward<T>(object))) {}
 
@@ -97,20 +96,20 @@ class CustomValue {
 
 namespace internal {
 // Index order is part of the wire format and the ordering: do not change it.
-using EncodableVariant = std::variant<std::monostate,         // 0 null
-                                      bool,                   // 1
-                                      int32_t,                // 2
-                                      int64_t,                // 3
-                                      double,                 // 4
-                                      std::string,            // 5
-                                      std::vector<uint8_t>,   // 6
-                                      std::vector<int32_t>,   // 7
-                                      std::vector<int64_t>,   // 8
-                                      std::vector<double>,    // 9
-                                      ValueList,              // 10
-                                      ValueMap,               // 11
-                                      CustomValue,            // 12
-                                      std::vector<float>>;    // 13
+using EncodableVariant = std::variant<std::monostate,        // 0 null
+                                      bool,                  // 1
+                                      int32_t,               // 2
+                                      int64_t,               // 3
+                                      double,                // 4
+                                      std::string,           // 5
+                                      std::vector<uint8_t>,  // 6
+                                      std::vector<int32_t>,  // 7
+                                      std::vector<int64_t>,  // 8
+                                      std::vector<double>,   // 9
+                                      ValueList,             // 10
+                                      ValueMap,              // 11
+                                      CustomValue,           // 12
+                                      std::vector<float>>;   // 13
 }  // namespace internal
 
 // The alternatives' indexes by name, for switches on value.index(). They are

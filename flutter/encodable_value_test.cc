@@ -73,8 +73,9 @@ TEST(EncodableValueTest, WrongAlternativeThrowsCatchableErrors) {
 }
 
 TEST(EncodableValueTest, CopiesAreDeep) {
-  ValueMap source{{EncodableValue("list"), EncodableValue(ValueList{EncodableValue(1), EncodableValue("x")})},
-                  {EncodableValue("custom"), EncodableValue(CustomValue(Point{1, 2}))}};
+  ValueMap source{
+      {EncodableValue("list"), EncodableValue(ValueList{EncodableValue(1), EncodableValue("x")})},
+      {EncodableValue("custom"), EncodableValue(CustomValue(Point{1, 2}))}};
   ValueMap copy = source;
   std::get<ValueList>(copy.at(EncodableValue("list"))).push_back(EncodableValue(true));
   std::get<ValueList>(copy.at(EncodableValue("list")))[1] = EncodableValue("changed");
@@ -126,19 +127,27 @@ TEST(EncodableValueTest, OrderingFollowsIndexThenContents) {
       {"empty string first", EncodableValue(""), EncodableValue("\x01")},
       {"bytes are unsigned", EncodableValue("z"), EncodableValue("\xC3\xA9")},
       {"string before array", EncodableValue("zzz"), EncodableValue(std::vector<uint8_t>{})},
-      {"empty array first", EncodableValue(std::vector<int32_t>{}), EncodableValue(std::vector<int32_t>{0})},
-      {"array prefix first", EncodableValue(std::vector<int32_t>{1, 2}), EncodableValue(std::vector<int32_t>{1, 2, 0})},
-      {"array element decides", EncodableValue(std::vector<int32_t>{1, 2, 0}), EncodableValue(std::vector<int32_t>{1, 3})},
-      {"8-bit elements unsigned", EncodableValue(std::vector<uint8_t>{0x7f}), EncodableValue(std::vector<uint8_t>{0x80})},
-      {"64-bit elements signed", EncodableValue(std::vector<int64_t>{-1}), EncodableValue(std::vector<int64_t>{0})},
-      {"double elements", EncodableValue(std::vector<double>{0.5}), EncodableValue(std::vector<double>{0.75})},
+      {"empty array first", EncodableValue(std::vector<int32_t>{}),
+       EncodableValue(std::vector<int32_t>{0})},
+      {"array prefix first", EncodableValue(std::vector<int32_t>{1, 2}),
+       EncodableValue(std::vector<int32_t>{1, 2, 0})},
+      {"array element decides", EncodableValue(std::vector<int32_t>{1, 2, 0}),
+       EncodableValue(std::vector<int32_t>{1, 3})},
+      {"8-bit elements unsigned", EncodableValue(std::vector<uint8_t>{0x7f}),
+       EncodableValue(std::vector<uint8_t>{0x80})},
+      {"64-bit elements signed", EncodableValue(std::vector<int64_t>{-1}),
+       EncodableValue(std::vector<int64_t>{0})},
+      {"double elements", EncodableValue(std::vector<double>{0.5}),
+       EncodableValue(std::vector<double>{0.75})},
       {"NaN elements last", EncodableValue(std::vector<double>{1.0, 1e300}),
        EncodableValue(std::vector<double>{1.0, std::nan("")})},
       {"equivalent NaN elements, later ones decide",
        EncodableValue(std::vector<double>{std::nan(""), 1.0}),
        EncodableValue(std::vector<double>{-std::nan(""), 2.0})},
-      {"float array after custom", EncodableValue(CustomValue(1)), EncodableValue(std::vector<float>{})},
-      {"float elements", EncodableValue(std::vector<float>{1}), EncodableValue(std::vector<float>{2})},
+      {"float array after custom", EncodableValue(CustomValue(1)),
+       EncodableValue(std::vector<float>{})},
+      {"float elements", EncodableValue(std::vector<float>{1}),
+       EncodableValue(std::vector<float>{2})},
       {"float NaN elements last",
        EncodableValue(std::vector<float>{std::numeric_limits<float>::infinity()}),
        EncodableValue(std::vector<float>{std::nanf("")})},
@@ -148,10 +157,12 @@ TEST(EncodableValueTest, OrderingFollowsIndexThenContents) {
        EncodableValue(ValueList{EncodableValue(), EncodableValue()})},
       {"map keys first", EncodableValue(ValueMap{{EncodableValue("a"), EncodableValue(9)}}),
        EncodableValue(ValueMap{{EncodableValue("b"), EncodableValue(0)}})},
-      {"map values on equal keys", EncodableValue(ValueMap{{EncodableValue("a"), EncodableValue(1)}}),
+      {"map values on equal keys",
+       EncodableValue(ValueMap{{EncodableValue("a"), EncodableValue(1)}}),
        EncodableValue(ValueMap{{EncodableValue("a"), EncodableValue(2)}})},
       {"map prefix first", EncodableValue(ValueMap{{EncodableValue("a"), EncodableValue(1)}}),
-       EncodableValue(ValueMap{{EncodableValue("a"), EncodableValue(1)}, {EncodableValue("b"), EncodableValue()}})},
+       EncodableValue(ValueMap{{EncodableValue("a"), EncodableValue(1)},
+                               {EncodableValue("b"), EncodableValue()}})},
   };
   for (const auto& c : cases) {
     EXPECT_TRUE(c.less < c.greater) << c.what;
@@ -192,8 +203,7 @@ TEST(EncodableValueTest, EquivalentValuesAreNeitherLess) {
 TEST(EncodableValueTest, OrderingWithNaNsIsAStrictWeakOrdering) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
-  const std::vector<double> numbers = {-inf, -1.0, -0.0, 0.0, 1.0, 2.0,
-                                       1e30, inf, nan, -nan};
+  const std::vector<double> numbers = {-inf, -1.0, -0.0, 0.0, 1.0, 2.0, 1e30, inf, nan, -nan};
   std::vector<std::vector<EncodableValue>> sets(3);
   for (double number : numbers) {
     sets[0].emplace_back(number);
@@ -321,8 +331,10 @@ TEST(EncodableValueTest, CustomValuesAreOrderedByIdentity) {
 }
 
 TEST(EncodableValueTest, EqualityIsStructural) {
-  EXPECT_EQ(EncodableValue(ValueMap{{EncodableValue("k"), EncodableValue(ValueList{EncodableValue(1.5)})}}),
-            EncodableValue(ValueMap{{EncodableValue("k"), EncodableValue(ValueList{EncodableValue(1.5)})}}));
+  EXPECT_EQ(EncodableValue(
+                ValueMap{{EncodableValue("k"), EncodableValue(ValueList{EncodableValue(1.5)})}}),
+            EncodableValue(
+                ValueMap{{EncodableValue("k"), EncodableValue(ValueList{EncodableValue(1.5)})}}));
   EXPECT_NE(EncodableValue(int32_t{1}), EncodableValue(int64_t{1}));
   EXPECT_NE(EncodableValue("a"), EncodableValue("b"));
   EXPECT_NE(EncodableValue(ValueList{}), EncodableValue(ValueList{EncodableValue()}));

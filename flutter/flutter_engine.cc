@@ -38,7 +38,8 @@ FlutterDesktopEngineRef CreateEngine(const EngineProject& project) {
 
 FlutterEngine::FlutterEngine(const EngineProject& project)
     : engine_(CreateEngine(project)),
-      messenger_(std::make_unique<BinaryMessengerImpl>(FlutterDesktopEngineGetMessenger(engine_))) {}
+      messenger_(std::make_unique<BinaryMessengerImpl>(FlutterDesktopEngineGetMessenger(engine_))) {
+}
 
 FlutterEngine::~FlutterEngine() {
   if (engine_ != nullptr && owns_engine_) {

@@ -27,10 +27,9 @@ TEST(EngineProjectTest, PathsAreTheFolderJoinedAsItStands) {
     std::wstring folder;
     std::wstring assets;
   };
-  for (const Case& c : {Case{L"data", L"data\\flutter_assets"},
-                        Case{L"C:\\app\\", L"C:\\app\\\\flutter_assets"},
-                        Case{L"", L"\\flutter_assets"},
-                        Case{L"..\\d\u00e4ta", L"..\\d\u00e4ta\\flutter_assets"}}) {
+  for (const Case& c :
+       {Case{L"data", L"data\\flutter_assets"}, Case{L"C:\\app\\", L"C:\\app\\\\flutter_assets"},
+        Case{L"", L"\\flutter_assets"}, Case{L"..\\d\u00e4ta", L"..\\d\u00e4ta\\flutter_assets"}}) {
     EngineProject project(c.folder);
     EXPECT_EQ(project.assets_path(), c.assets);
     EXPECT_EQ(project.icu_data_path(), c.folder + L"\\icudtl.dat");
@@ -46,8 +45,9 @@ TEST_F(EngineTest, EngineIsCreatedFromTheProject) {
     const char* name;
     std::vector<std::string> arguments;
   };
-  for (const Case& c : {Case{"no arguments", {}},
-                        Case{"arguments in order", {"--first", "with blank", "", "\xc3\xa9t\xc3\xa9"}}}) {
+  for (const Case& c :
+       {Case{"no arguments", {}},
+        Case{"arguments in order", {"--first", "with blank", "", "\xc3\xa9t\xc3\xa9"}}}) {
     SCOPED_TRACE(c.name);
     EngineProject project(L"data");
     project.set_dart_entrypoint_arguments(c.arguments);
@@ -114,7 +114,8 @@ TEST_F(EngineTest, TopLevelMessagesTheEngineConsumesYieldItsResult) {
   stand_in::SetConsumedTopLevelMessage(kConsumed, 77);
   FlutterViewController controller(800, 600, EngineProject(L"data"));
 
-  EXPECT_EQ(controller.HandleTopLevelWindowProc(nullptr, kConsumed, 1, 2), std::optional<LRESULT>(77));
+  EXPECT_EQ(controller.HandleTopLevelWindowProc(nullptr, kConsumed, 1, 2),
+            std::optional<LRESULT>(77));
   EXPECT_EQ(controller.HandleTopLevelWindowProc(nullptr, kConsumed + 1, 1, 2), std::nullopt);
 }
 

@@ -6,7 +6,8 @@ namespace flutter {
 
 FlutterViewController::FlutterViewController(int width, int height, const EngineProject& project)
     : engine_(std::make_shared<FlutterEngine>(project)) {
-  controller_ = FlutterDesktopViewControllerCreate(width, height, engine_->ReleaseEngineOwnership());
+  controller_ =
+      FlutterDesktopViewControllerCreate(width, height, engine_->ReleaseEngineOwnership());
   if (controller_ == nullptr) {
     std::cerr << "Failed to create view controller." << std::endl;
     return;
@@ -29,12 +30,11 @@ void FlutterViewController::ForceRedraw() {
 }
 
 std::optional<LRESULT> FlutterViewController::HandleTopLevelWindowProc(HWND window, UINT message,
-                                                                      WPARAM wparam,
-                                                                      LPARAM lparam) {
+                                                                       WPARAM wparam,
+                                                                       LPARAM lparam) {
   LRESULT result = 0;
-  if (controller_ != nullptr &&
-      FlutterDesktopViewControllerHandleTopLevelWindowProc(controller_, window, message, wparam,
-                                                           lparam, &result)) {
+  if (controller_ != nullptr && FlutterDesktopViewControllerHandleTopLevelWindowProc(
+                                    controller_, window, message, wparam, lparam, &result)) {
     return result;
   }
   return std::nullopt;

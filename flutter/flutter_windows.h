@@ -27,10 +27,10 @@ typedef struct FlutterDesktopMessageResponseHandle FlutterDesktopMessageResponse
 // What the engine is started with. The strings are borrowed for the duration
 // of FlutterDesktopEngineCreate only.
 typedef struct {
-  const wchar_t* assets_path;         // folder of the application's assets
-  const wchar_t* icu_data_path;       // ICU data file
-  const wchar_t* aot_library_path;    // compiled Dart code
-  const char* dart_entrypoint;        // UTF-8; "" for the default entry point
+  const wchar_t* assets_path;       // folder of the application's assets
+  const wchar_t* icu_data_path;     // ICU data file
+  const wchar_t* aot_library_path;  // compiled Dart code
+  const char* dart_entrypoint;      // UTF-8; "" for the default entry point
   int32_t dart_entrypoint_argc;
   const char** dart_entrypoint_argv;  // argc UTF-8 strings; null when argc is 0
   int32_t project_settings[3];        // passed through to the engine unchanged
@@ -45,8 +45,7 @@ typedef struct {
   const FlutterDesktopMessageResponseHandle* response_handle;
 } FlutterDesktopMessage;
 
-typedef void (*FlutterDesktopBinaryReply)(const uint8_t* data, size_t data_size,
-                                          void* user_data);
+typedef void (*FlutterDesktopBinaryReply)(const uint8_t* data, size_t data_size, void* user_data);
 typedef void (*FlutterDesktopMessageCallback)(FlutterDesktopMessengerRef messenger,
                                               const FlutterDesktopMessage* message,
                                               void* user_data);
@@ -115,11 +114,12 @@ void FlutterDesktopEngineReloadSystemFonts(FlutterDesktopEngineRef engine);
 FlutterDesktopViewControllerRef FlutterDesktopViewControllerCreate(int width, int height,
                                                                    FlutterDesktopEngineRef engine);
 void FlutterDesktopViewControllerDestroy(FlutterDesktopViewControllerRef controller);
-FlutterDesktopViewRef FlutterDesktopViewControllerGetView(FlutterDesktopViewControllerRef controller);
+FlutterDesktopViewRef FlutterDesktopViewControllerGetView(
+    FlutterDesktopViewControllerRef controller);
 void FlutterDesktopViewControllerForceRedraw(FlutterDesktopViewControllerRef controller);
-bool FlutterDesktopViewControllerHandleTopLevelWindowProc(FlutterDesktopViewControllerRef controller,
-                                                          HWND hwnd, UINT message, WPARAM wparam,
-                                                          LPARAM lparam, LRESULT* result);
+bool FlutterDesktopViewControllerHandleTopLevelWindowProc(
+    FlutterDesktopViewControllerRef controller, HWND hwnd, UINT message, WPARAM wparam,
+    LPARAM lparam, LRESULT* result);
 HWND FlutterDesktopViewGetHWND(FlutterDesktopViewRef view);
 
 // Plugin registrars.
@@ -127,7 +127,8 @@ FlutterDesktopMessengerRef FlutterDesktopPluginRegistrarGetMessenger(
     FlutterDesktopPluginRegistrarRef registrar);
 FlutterDesktopTextureRegistrarRef FlutterDesktopRegistrarGetTextureRegistrar(
     FlutterDesktopPluginRegistrarRef registrar);
-FlutterDesktopViewRef FlutterDesktopPluginRegistrarGetView(FlutterDesktopPluginRegistrarRef registrar);
+FlutterDesktopViewRef FlutterDesktopPluginRegistrarGetView(
+    FlutterDesktopPluginRegistrarRef registrar);
 void FlutterDesktopPluginRegistrarSetDestructionHandler(
     FlutterDesktopPluginRegistrarRef registrar, FlutterDesktopOnPluginRegistrarDestroyed callback);
 

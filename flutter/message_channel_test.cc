@@ -26,7 +26,8 @@ class UndecodableCodec : public MessageCodec<EncodableValue> {
   std::unique_ptr<EncodableValue> DecodeMessageInternal(const uint8_t*, size_t) const override {
     return nullptr;
   }
-  std::unique_ptr<std::vector<uint8_t>> EncodeMessageInternal(const EncodableValue&) const override {
+  std::unique_ptr<std::vector<uint8_t>> EncodeMessageInternal(
+      const EncodableValue&) const override {
     return std::make_unique<std::vector<uint8_t>>();
   }
 };
@@ -59,7 +60,8 @@ TEST_F(MessageChannelTest, DecodesTheMessageAndEncodesTheAnswer) {
       reply(EncodableValue(std::string("pong")));
     });
   }
-  EncodableValue request(ValueList{EncodableValue(int32_t{7}), EncodableValue(std::string("ping"))});
+  EncodableValue request(
+      ValueList{EncodableValue(int32_t{7}), EncodableValue(std::string("ping"))});
 
   auto response = stand_in::DeliverMessage("typed", Encode(request));
 
@@ -71,8 +73,7 @@ TEST_F(MessageChannelTest, DecodesTheMessageAndEncodesTheAnswer) {
 TEST_F(MessageChannelTest, HandlerMayAnswerAfterItReturns) {
   ValueReply kept;
   MessageChannel channel(engine_->messenger(), "later", &codec());
-  channel.SetValueHandler(
-      [&](const EncodableValue&, const ValueReply& reply) { kept = reply; });
+  channel.SetValueHandler([&](const EncodableValue&, const ValueReply& reply) { kept = reply; });
 
   auto response = stand_in::DeliverMessage("later", Encode(EncodableValue()));
   ASSERT_FALSE(response->answered());
@@ -117,9 +118,8 @@ TEST_F(MessageChannelTest, HandlerMayChangeHandlersWhileItRuns) {
     SCOPED_TRACE(c.name);
     stand_in::ResetDartSide();
     const auto answer_with = [](std::string text) {
-      return [text](const EncodableValue&, const ValueReply& reply) {
-        reply(EncodableValue(text));
-      };
+      return
+          [text](const EncodableValue&, const ValueReply& reply) { reply(EncodableValue(text)); };
     };
     const MessageChannel other(engine_->messenger(), "other", &codec());
     other.SetValueHandler(answer_with("other's first"));

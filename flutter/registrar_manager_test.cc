@@ -22,9 +22,8 @@ class ChannelPlugin : public Plugin {
  public:
   ChannelPlugin(PluginRegistrar* registrar, std::string channel, std::vector<std::string>* log)
       : registrar_(registrar), channel_(std::move(channel)), log_(log) {
-    registrar_->GetMessenger()->SetHandler(channel_, [](const uint8_t*, size_t, ByteReply reply) {
-      reply(nullptr, 0);
-    });
+    registrar_->GetMessenger()->SetHandler(
+        channel_, [](const uint8_t*, size_t, ByteReply reply) { reply(nullptr, 0); });
   }
   ~ChannelPlugin() override {
     registrar_->GetMessenger()->SetHandler(channel_, nullptr);

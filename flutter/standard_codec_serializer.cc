@@ -61,7 +61,8 @@ void SkipAlignment(ByteStreamReader* stream, uint8_t alignment) {
 }
 
 size_t Remaining(ByteStreamReader* stream) {
-  if (ByteBufferStreamReader* buffer = internal::AsBufferReader(stream)) return buffer->BytesRemaining();
+  if (ByteBufferStreamReader* buffer = internal::AsBufferReader(stream))
+    return buffer->BytesRemaining();
   return stream->BytesRemaining();
 }
 
@@ -152,7 +153,8 @@ class Header {
     return *this;
   }
   // Writes the header, then `payload`, joined when they fit together.
-  void WriteTo(ByteStreamWriter* stream, const uint8_t* payload = nullptr, size_t payload_length = 0) {
+  void WriteTo(ByteStreamWriter* stream, const uint8_t* payload = nullptr,
+               size_t payload_length = 0) {
     if (payload_length <= sizeof(bytes_) - length_) {
       if (payload_length != 0) std::memcpy(bytes_ + length_, payload, payload_length);
       PutBytes(stream, bytes_, length_ + payload_length);
@@ -256,7 +258,8 @@ std::vector<T> ReadArray(ByteStreamReader* stream) {
         const T* elements = reinterpret_cast<const T*>(bytes);
         return std::vector<T>(elements, elements + count);
       }
-      return std::vector<T>(ElementIterator<T>(bytes), ElementIterator<T>(bytes + count * sizeof(T)));
+      return std::vector<T>(ElementIterator<T>(bytes),
+                            ElementIterator<T>(bytes + count * sizeof(T)));
     }
   }
   std::vector<T> array(count);
@@ -276,7 +279,8 @@ EncodableValue ReadString(ByteStreamReader* stream) {
   if (ByteBufferStreamReader* buffer = internal::AsBufferReader(stream)) {
     // Copied once, straight from the message.
     const uint8_t* bytes = buffer->ReadInPlace(length);
-    if (bytes != nullptr) return EncodableValue(Text(), reinterpret_cast<const char*>(bytes), length);
+    if (bytes != nullptr)
+      return EncodableValue(Text(), reinterpret_cast<const char*>(bytes), length);
     return EncodableValue(Text(), length, '\0');
   }
   EncodableValue value(Text(), length, '\0');
@@ -309,8 +313,7 @@ constexpr size_t kBlockBytes = 4096;
 // position first.
 class DirectWriter {
  public:
-  explicit DirectWriter(std::vector<uint8_t>* bytes)
-      : bytes_(bytes), position_(bytes->size()) {
+  explicit DirectWriter(std::vector<uint8_t>* bytes) : bytes_(bytes), position_(bytes->size()) {
     Refill(0);
   }
   ~DirectWriter() { bytes_->resize(position_); }  // shrinks only: never throws
@@ -593,8 +596,9 @@ void StandardCodecSerializer::WriteSize(size_t size, ByteStreamWriter* stream) c
 
 void StandardCodecSerializer::WriteStringValue(const std::string& text,
                                                ByteStreamWriter* stream) const {
-  Header(kString).Size(text.size()).WriteTo(stream, reinterpret_cast<const uint8_t*>(text.data()),
-                                            text.size());
+  Header(kString)
+      .Size(text.size())
+      .WriteTo(stream, reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
 void StandardCodecSerializer::WriteNullValue(ByteStreamWriter* stream) const {
@@ -781,8 +785,7 @@ EncodableValue StandardCodecSerializer::ReadValue(ByteStreamReader* stream) cons
   if (may_nest && stream->nesting_depth_ >= kMaxNestingDepth) {
     stream->nesting_too_deep_ = true;
     std::cerr << "Value nested too deeply in StandardCodecSerializer::ReadValue: more than "
-              << kMaxNestingDepth << " levels; read as null, rest of message skipped"
-              << std::endl;
+              << kMaxNestingDepth << " levels; read as null, rest of message skipped" << std::endl;
     return EncodableValue();
   }
   struct DepthGuard {

@@ -28,12 +28,24 @@ namespace flutter {
 // Readable failure messages for values.
 void PrintTo(const EncodableValue& value, std::ostream* out) {
   switch (value.index()) {
-    case kNullIndex: *out << "null"; return;
-    case kBoolIndex: *out << (std::get<bool>(value) ? "true" : "false"); return;
-    case kInt32Index: *out << "i32:" << std::get<int32_t>(value); return;
-    case kInt64Index: *out << "i64:" << std::get<int64_t>(value); return;
-    case kDoubleIndex: *out << "f64:" << std::get<double>(value); return;
-    case kStringIndex: *out << '"' << std::get<std::string>(value) << '"'; return;
+    case kNullIndex:
+      *out << "null";
+      return;
+    case kBoolIndex:
+      *out << (std::get<bool>(value) ? "true" : "false");
+      return;
+    case kInt32Index:
+      *out << "i32:" << std::get<int32_t>(value);
+      return;
+    case kInt64Index:
+      *out << "i64:" << std::get<int64_t>(value);
+      return;
+    case kDoubleIndex:
+      *out << "f64:" << std::get<double>(value);
+      return;
+    case kStringIndex:
+      *out << '"' << std::get<std::string>(value) << '"';
+      return;
     case kListIndex: {
       *out << '[';
       for (const auto& element : std::get<ValueList>(value)) {
@@ -54,7 +66,8 @@ void PrintTo(const EncodableValue& value, std::ostream* out) {
       *out << '}';
       return;
     }
-    default: *out << "<alternative " << value.index() << '>';
+    default:
+      *out << "<alternative " << value.index() << '>';
   }
 }
 
@@ -141,7 +154,8 @@ TEST(StandardCodecTest, EncodesAndDecodesTheWireFormat) {
       {"string of 253", EncodableValue(s253), Concat(Hex("07 FD"), Repeat(x, 253))},
       {"string of 254", EncodableValue(s254), Concat(Hex("07 FE FE 00"), Repeat(x, 254))},
       {"string of 65535", EncodableValue(s65535), Concat(Hex("07 FE FF FF"), Repeat(x, 65535))},
-      {"string of 65536", EncodableValue(s65536), Concat(Hex("07 FF 00 00 01 00"), Repeat(x, 65536))},
+      {"string of 65536", EncodableValue(s65536),
+       Concat(Hex("07 FF 00 00 01 00"), Repeat(x, 65536))},
       {"list", EncodableValue(ValueList{EncodableValue(true), EncodableValue(int32_t{7})}),
        Hex("0C 02 01 03 07 00 00 00")},
       {"empty list", EncodableValue(ValueList{}), Hex("0C 00")},
@@ -149,9 +163,11 @@ TEST(StandardCodecTest, EncodesAndDecodesTheWireFormat) {
       {"nested list as large as the bytes allow",
        EncodableValue(ValueList{EncodableValue(ValueList(3)), EncodableValue(), EncodableValue()}),
        Hex("0C 03 0C 03 00 00 00 00 00")},
-      {"map", EncodableValue(ValueMap{{EncodableValue("a"), EncodableValue()}}), Hex("0D 01 07 01 61 00")},
-      {"map in key order", EncodableValue(ValueMap{{EncodableValue("b"), EncodableValue(true)},
-                                                   {EncodableValue("a"), EncodableValue(false)}}),
+      {"map", EncodableValue(ValueMap{{EncodableValue("a"), EncodableValue()}}),
+       Hex("0D 01 07 01 61 00")},
+      {"map in key order",
+       EncodableValue(ValueMap{{EncodableValue("b"), EncodableValue(true)},
+                               {EncodableValue("a"), EncodableValue(false)}}),
        Hex("0D 02 07 01 61 02 07 01 62 01")},
       {"empty map", EncodableValue(ValueMap{}), Hex("0D 00")},
       {"uint8 array", EncodableValue(std::vector<uint8_t>{1, 2}), Hex("08 02 01 02")},
@@ -170,7 +186,8 @@ TEST(StandardCodecTest, EncodesAndDecodesTheWireFormat) {
       {"empty int64 array", EncodableValue(std::vector<int64_t>{}), Hex("0A 00 00 00 00 00 00 00")},
       {"empty double array", EncodableValue(std::vector<double>{}), Hex("0B 00 00 00 00 00 00 00")},
       {"empty float array", EncodableValue(std::vector<float>{}), Hex("0E 00 00 00")},
-      {"empty double array in list", EncodableValue(ValueList{EncodableValue(std::vector<double>{}), EncodableValue(true)}),
+      {"empty double array in list",
+       EncodableValue(ValueList{EncodableValue(std::vector<double>{}), EncodableValue(true)}),
        Hex("0C 02 0B 00 00 00 00 00 01")},
   };
   for (const auto& c : cases) {
@@ -211,17 +228,23 @@ TEST(StandardCodecTest, DecodesOddAndMalformedMessages) {
       {"list ends where the message ends", Hex("0C 02 03 01 02 03 04"),
        EncodableValue(ValueList{EncodableValue(int32_t{0x04030201})}), kInvalidRead},
       {"map value missing", Hex("0D 02 07 01 61 01 00"),
-       EncodableValue(ValueMap{{EncodableValue("a"), EncodableValue(true)}, {EncodableValue(), EncodableValue()}}),
+       EncodableValue(ValueMap{{EncodableValue("a"), EncodableValue(true)},
+                               {EncodableValue(), EncodableValue()}}),
        kInvalidRead},
       // Counts larger than the rest of the message could hold.
       {"list count", Hex("0C 03 01 01"), EncodableValue(ValueList{}), kInvalidRead},
       {"map count", Hex("0D 01 00"), EncodableValue(ValueMap{}), kInvalidRead},
       {"string length", Hex("07 02 61"), EncodableValue(""), kInvalidRead},
-      {"uint8 array count", Hex("08 03 01 02"), EncodableValue(std::vector<uint8_t>{}), kInvalidRead},
-      {"int32 array count", Hex("09 02 00 00 01 00 00 00"), EncodableValue(std::vector<int32_t>{}), kInvalidRead},
-      {"float array count", Hex("0E 02 00 00 01 00 00 00"), EncodableValue(std::vector<float>{}), kInvalidRead},
-      {"int64 array count", Hex("0A 01 00 00 00 00 00 00 01"), EncodableValue(std::vector<int64_t>{}), kInvalidRead},
-      {"double array count", Hex("0B FF FF FF FF FF"), EncodableValue(std::vector<double>{}), kInvalidRead},
+      {"uint8 array count", Hex("08 03 01 02"), EncodableValue(std::vector<uint8_t>{}),
+       kInvalidRead},
+      {"int32 array count", Hex("09 02 00 00 01 00 00 00"), EncodableValue(std::vector<int32_t>{}),
+       kInvalidRead},
+      {"float array count", Hex("0E 02 00 00 01 00 00 00"), EncodableValue(std::vector<float>{}),
+       kInvalidRead},
+      {"int64 array count", Hex("0A 01 00 00 00 00 00 00 01"),
+       EncodableValue(std::vector<int64_t>{}), kInvalidRead},
+      {"double array count", Hex("0B FF FF FF FF FF"), EncodableValue(std::vector<double>{}),
+       kInvalidRead},
       // The enclosing list's later element needs a byte of its own: an inner
       // count that leaves it none cannot be complete, and the outer list
       // reads on after the refused count.
@@ -280,8 +303,12 @@ size_t CountOf(const std::string& errors, const std::string& line) {
 }
 
 TEST(StandardCodecTest, HugeDeclaredCountsAllocateNothingInProportion) {
-  const Bytes cases[] = {Hex("0C FF FF FF FF FF"), Hex("0D FF FF FF FF FF"), Hex("07 FF FF FF FF FF"),
-                         Hex("08 FF FF FF FF FF"),  Hex("09 FF FF FF FF FF"), Hex("0A FF FF FF FF FF"),
+  const Bytes cases[] = {Hex("0C FF FF FF FF FF"),
+                         Hex("0D FF FF FF FF FF"),
+                         Hex("07 FF FF FF FF FF"),
+                         Hex("08 FF FF FF FF FF"),
+                         Hex("09 FF FF FF FF FF"),
+                         Hex("0A FF FF FF FF FF"),
                          Hex("0E FF FF FF FF FF 00 00 00 00")};
   for (const Bytes& bytes : cases) {
     const Watched watched = WatchDecode(bytes, DecodingHeapBound(bytes.size()));
@@ -341,7 +368,8 @@ TEST(StandardCodecTest, MapWithNaNKeysDecodesTheSameInAnyWireOrder) {
 
 TEST(StandardCodecTest, CustomValuesNeedAnExtension) {
   testing::internal::CaptureStderr();
-  const Bytes bytes = Encode(EncodableValue(ValueList{EncodableValue(CustomValue(1)), EncodableValue(true)}));
+  const Bytes bytes =
+      Encode(EncodableValue(ValueList{EncodableValue(CustomValue(1)), EncodableValue(true)}));
   EXPECT_EQ(WithoutCarriageReturns(testing::internal::GetCapturedStderr()),
             "Unhandled custom type in StandardCodecSerializer::WriteValue. "
             "Custom types require codec extensions.\n");
@@ -368,18 +396,11 @@ TEST(StandardCodecTest, ReaderLeavesPositionAndDestinationOnAFailedRead) {
 // Values that take every path of the writer and the reader: each tag, the
 // size forms, padding, strings longer than a small value's header.
 std::vector<EncodableValue> EveryKindOfValue() {
-  return {EncodableValue(),
-          EncodableValue(true),
-          EncodableValue(int32_t{-7}),
-          EncodableValue(int64_t{1} << 40),
-          EncodableValue(0.5),
-          EncodableValue("short"),
-          EncodableValue(std::string(300, 'y')),
-          EncodableValue(std::vector<uint8_t>{1, 2, 3}),
-          EncodableValue(std::vector<int32_t>{-1, 2}),
-          EncodableValue(std::vector<int64_t>{3, -4}),
-          EncodableValue(std::vector<double>{1.5, -2.25}),
-          EncodableValue(std::vector<float>{0.5f}),
+  return {EncodableValue(), EncodableValue(true), EncodableValue(int32_t{-7}),
+          EncodableValue(int64_t{1} << 40), EncodableValue(0.5), EncodableValue("short"),
+          EncodableValue(std::string(300, 'y')), EncodableValue(std::vector<uint8_t>{1, 2, 3}),
+          EncodableValue(std::vector<int32_t>{-1, 2}), EncodableValue(std::vector<int64_t>{3, -4}),
+          EncodableValue(std::vector<double>{1.5, -2.25}), EncodableValue(std::vector<float>{0.5f}),
           EncodableValue(std::vector<double>{}),
           EncodableValue(ValueList{EncodableValue(true), EncodableValue(std::vector<double>{8.0}),
                                    EncodableValue("x")}),
@@ -557,7 +578,8 @@ class RecordSerializer : public StandardCodecSerializer {
       if (custom->Holds<Point>()) {
         const Point& point = custom->Get<Point>();
         stream->WriteByte(129);
-        WriteValue(EncodableValue(ValueList{EncodableValue(point.x), EncodableValue(point.y)}), stream);
+        WriteValue(EncodableValue(ValueList{EncodableValue(point.x), EncodableValue(point.y)}),
+                   stream);
         return;
       }
       if (custom->Holds<Box>()) {
@@ -575,9 +597,12 @@ class RecordSerializer : public StandardCodecSerializer {
     if (type != 129 && type != 130) return StandardCodecSerializer::ReadValueOfType(type, stream);
     const EncodableValue fields = ReadValue(stream);
     const auto* list = std::get_if<ValueList>(&fields);
-    if (type == 130) return EncodableValue(CustomValue(Box{list && list->size() == 1 ? (*list)[0] : EncodableValue()}));
+    if (type == 130)
+      return EncodableValue(
+          CustomValue(Box{list && list->size() == 1 ? (*list)[0] : EncodableValue()}));
     if (list == nullptr || list->size() != 2) return EncodableValue();
-    return EncodableValue(CustomValue(Point{std::get<int32_t>((*list)[0]), std::get<int32_t>((*list)[1])}));
+    return EncodableValue(
+        CustomValue(Point{std::get<int32_t>((*list)[0]), std::get<int32_t>((*list)[1])}));
   }
 
   mutable const char* deepest_frame = nullptr;  // lowest stack frame seen, for the depth test
@@ -590,15 +615,17 @@ const RecordSerializer& Records() {
 
 TEST(StandardCodecTest, ExtensionsSeeNestedValuesBothWays) {
   const StandardMessageCodec& codec = StandardMessageCodec::GetInstance(&Records());
-  const EncodableValue message(ValueMap{
-      {EncodableValue("points"), EncodableValue(ValueList{EncodableValue(CustomValue(Point{1, -2}))})}});
+  const EncodableValue message(
+      ValueMap{{EncodableValue("points"),
+                EncodableValue(ValueList{EncodableValue(CustomValue(Point{1, -2}))})}});
   const Bytes bytes = Encode(message, codec);
   EXPECT_EQ(bytes, Concat(Hex("0D 01 07 06 70 6F 69 6E 74 73 0C 01"),
                           Hex("81 0C 02 03 01 00 00 00 03 FE FF FF FF")));
 
   const Decoded decoded = Decode(bytes, codec);
   EXPECT_EQ(decoded.errors, "");
-  const auto& points = std::get<ValueList>(std::get<ValueMap>(decoded.value).at(EncodableValue("points")));
+  const auto& points =
+      std::get<ValueList>(std::get<ValueMap>(decoded.value).at(EncodableValue("points")));
   ASSERT_EQ(points.size(), 1u);
   const Point& point = std::get<CustomValue>(points[0]).Get<Point>();
   EXPECT_EQ(point.x, 1);
@@ -638,7 +665,8 @@ TEST(StandardCodecTest, NestingDepthIsBounded) {
   EXPECT_EQ(ListDepth(hostile.value).first, limit + 1);
 
   // The rest of the message is skipped: the outer list keeps what it had.
-  const Decoded sibling = Decode(Concat(Concat(Hex("0C 02"), Repeat(open_list, limit)), Hex("0C 00 01")));
+  const Decoded sibling =
+      Decode(Concat(Concat(Hex("0C 02"), Repeat(open_list, limit)), Hex("0C 00 01")));
   EXPECT_EQ(sibling.errors, kTooDeep);
   EXPECT_EQ(std::get<ValueList>(sibling.value).size(), 1u);
 
@@ -652,7 +680,8 @@ TEST(StandardCodecTest, NestingDepthIsBounded) {
 // here the entry read first sorts last, after the too-deep one.
 TEST(StandardCodecTest, TooDeepValueRoundTripsWithoutLosingLaterEntries) {
   const int limit = StandardCodecSerializer::kMaxNestingDepth;
-  const Bytes bytes = Concat(Concat(Hex("0D 02 07 01 7A 01 00"), Repeat(Hex("0C 01"), limit)), Hex("0C 00"));
+  const Bytes bytes =
+      Concat(Concat(Hex("0D 02 07 01 7A 01 00"), Repeat(Hex("0C 01"), limit)), Hex("0C 00"));
   const Decoded first = Decode(bytes);
   EXPECT_EQ(first.errors, kTooDeep);
   const auto& map = std::get<ValueMap>(first.value);

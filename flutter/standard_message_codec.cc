@@ -31,8 +31,8 @@ const StandardMessageCodec& StandardMessageCodec::GetInstance(
   return *codec;
 }
 
-std::unique_ptr<EncodableValue> StandardMessageCodec::DecodeMessageInternal(
-    const uint8_t* bytes, size_t size) const {
+std::unique_ptr<EncodableValue> StandardMessageCodec::DecodeMessageInternal(const uint8_t* bytes,
+                                                                            size_t size) const {
   if (bytes == nullptr) return std::make_unique<EncodableValue>();
   ByteBufferStreamReader reader(bytes, size);
   const uint8_t type = reader.ReadByte();

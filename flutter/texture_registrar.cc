@@ -65,7 +65,7 @@ int64_t TextureRegistrarImpl::RegisterTexture(TextureSource* source) {
 
 bool TextureRegistrarImpl::MarkTextureFrameAvailable(int64_t texture_id) {
   return FlutterDesktopTextureRegistrarMarkExternalTextureFrameAvailable(texture_registrar_,
-                                                                        texture_id);
+                                                                         texture_id);
 }
 
 bool TextureRegistrarImpl::UnregisterTexture(int64_t texture_id) {

@@ -77,8 +77,7 @@ TEST_F(TextureRegistrarTest, PixelBufferSourceRecord) {
 
 TEST_F(TextureRegistrarTest, SurfaceSourceRecord) {
   FlutterDesktopGpuSurfaceDescriptor descriptor{};
-  TextureSource source =
-      SurfaceSource{7, [&](size_t, size_t) { return &descriptor; }};
+  TextureSource source = SurfaceSource{7, [&](size_t, size_t) { return &descriptor; }};
 
   int64_t id = textures().RegisterTexture(&source);
   std::optional<FlutterDesktopTextureInfo> info = stand_in::RegisteredTexture(id);
@@ -100,8 +99,7 @@ TEST_F(TextureRegistrarTest, SourceWithoutFunctionYieldsNoFrame) {
   int64_t id = textures().RegisterTexture(&source);
   std::optional<FlutterDesktopTextureInfo> info = stand_in::RegisteredTexture(id);
   ASSERT_TRUE(info.has_value());
-  EXPECT_EQ(info->pixel_buffer_config.callback(1, 1, info->pixel_buffer_config.user_data),
-            nullptr);
+  EXPECT_EQ(info->pixel_buffer_config.callback(1, 1, info->pixel_buffer_config.user_data), nullptr);
 }
 
 // Converting to a PixelBufferSource throws, so emplacing it leaves the

@@ -126,8 +126,9 @@ HandlerChange ReadChange(uint8_t byte) {
   const size_t channel = (byte >> 1) & 7;
   const int moment = (byte >> 4) & 3;
   return {(byte & 1) != 0, channel < kChannelCount ? channel : kChannelCount,
-          moment == 0 ? Moment::kBeforeHandler
-                      : moment == 1 ? Moment::kWhileReplying : Moment::kAfterHandler};
+          moment == 0   ? Moment::kBeforeHandler
+          : moment == 1 ? Moment::kWhileReplying
+                        : Moment::kAfterHandler};
 }
 
 // Keeps the byte handlers that the plugin's channel setup installs, so that
@@ -327,8 +328,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // What the plugin's channel will make of the bytes; an empty message
   // arrives as no bytes at all.
-  const std::unique_ptr<EncodableValue> decoded = firebase_core_windows::PluginCodec().DecodeMessage(
-      message.empty() ? nullptr : message.data(), message.size());
+  const std::unique_ptr<EncodableValue> decoded =
+      firebase_core_windows::PluginCodec().DecodeMessage(message.empty() ? nullptr : message.data(),
+                                                         message.size());
   if (channel.result == Result::kResponse && WouldGrowFullRegistry(decoded.get())) return -1;
 
   const stand_in::Counters before = stand_in::GetCounters();
@@ -352,7 +354,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!changes.empty()) CheckChangedChannels(changes, running);
   }
   const stand_in::Counters after = stand_in::GetCounters();
-  FUZZ_CHECK(after.duplicate_responses == before.duplicate_responses, "no message is answered twice");
+  FUZZ_CHECK(after.duplicate_responses == before.duplicate_responses,
+             "no message is answered twice");
   FUZZ_CHECK(after.unknown_responses == before.unknown_responses, "replies go to live handles");
 
   const std::vector<uint8_t> reply = response->bytes();
@@ -365,9 +368,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The Dart side's view of the reply: the whole reply is one value that it
   // writes back byte for byte, so nothing is cut short or left over.
   const flutter::StandardMessageCodec& dart_codec = stand_in::DartSideCodec();
-  const std::unique_ptr<EncodableValue> envelope = dart_codec.DecodeMessage(reply.data(), reply.size());
+  const std::unique_ptr<EncodableValue> envelope =
+      dart_codec.DecodeMessage(reply.data(), reply.size());
   FUZZ_CHECK(envelope != nullptr, "the Dart side decodes the reply");
-  FUZZ_CHECK(*dart_codec.EncodeMessage(*envelope) == reply, "the reply is exactly one well-formed value");
+  FUZZ_CHECK(*dart_codec.EncodeMessage(*envelope) == reply,
+             "the reply is exactly one well-formed value");
   const auto* entries = std::get_if<ValueList>(envelope.get());
   FUZZ_CHECK(entries != nullptr, "the reply is an envelope list");
   if (entries->size() == 1) {
@@ -380,7 +385,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                "an error envelope starts with its code and message");
   }
   // The records in it are ones the plugin's own codec rebuilds.
-  FUZZ_CHECK(firebase_core_windows::PluginCodec().DecodeMessage(reply.data(), reply.size()) != nullptr,
-             "the records in the reply are well-formed");
+  FUZZ_CHECK(
+      firebase_core_windows::PluginCodec().DecodeMessage(reply.data(), reply.size()) != nullptr,
+      "the records in the reply are well-formed");
   return 0;
 }

@@ -41,15 +41,16 @@ std::string Utf8FromUtf16(const wchar_t* utf16_string) {
       IsLowSurrogate(utf16_string[input_length])) {
     --input_length;
   }
-  int target_length = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16_string,
-                                          static_cast<int>(input_length), nullptr, 0, nullptr, nullptr);
+  int target_length =
+      WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16_string,
+                          static_cast<int>(input_length), nullptr, 0, nullptr, nullptr);
   if (target_length <= 0) {
     return std::string();
   }
   std::string utf8_string(static_cast<size_t>(target_length), '\0');
-  int converted_length =
-      WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16_string,
-                          static_cast<int>(input_length), utf8_string.data(), target_length, nullptr, nullptr);
+  int converted_length = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16_string,
+                                             static_cast<int>(input_length), utf8_string.data(),
+                                             target_length, nullptr, nullptr);
   if (converted_length == 0) {
     return std::string();
   }

@@ -31,9 +31,9 @@ std::vector<std::string> ReadConsoleOf(DWORD process_id) {
   if (!AttachConsole(process_id)) {
     return rows;
   }
-  HANDLE screen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                              nullptr);
+  HANDLE screen =
+      CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (screen != INVALID_HANDLE_VALUE && GetConsoleScreenBufferInfo(screen, &info)) {
     std::wstring row(static_cast<size_t>(info.dwSize.X), L' ');
@@ -71,9 +71,9 @@ std::string DebugString(HANDLE process, const OUTPUT_DEBUG_STRING_INFO& info) {
 
 struct DebuggedRun {
   bool started = false;
-  bool exited = false;     // false: no debug event came in time and the probe was ended
+  bool exited = false;  // false: no debug event came in time and the probe was ended
   DWORD exit_code = 0;
-  bool signalled = false;  // the probe reported that it had written
+  bool signalled = false;            // the probe reported that it had written
   std::vector<std::string> console;  // the probe's console, read when it signalled
 };
 
@@ -150,14 +150,11 @@ TEST(ConsoleTest, StartedFromDebuggerWithoutConsoleWritesEverythingToConsoleOfIt
   EXPECT_EQ(run.exit_code, 0u);
   ASSERT_TRUE(run.signalled) << "the probe never reported that it had written";
 
-  EXPECT_THAT(run.console, testing::ElementsAre(
-                               "console probe: printf",
-                               "console probe: std::cout",
-                               "console probe: stderr",
-                               "console probe: std::cerr",
-                               "dart args [\"console-probe\"]",
-                               "stand-in engine: FlutterDesktopEngineCreate without properties",
-                               ""))
+  EXPECT_THAT(run.console,
+              testing::ElementsAre(
+                  "console probe: printf", "console probe: std::cout", "console probe: stderr",
+                  "console probe: std::cerr", "dart args [\"console-probe\"]",
+                  "stand-in engine: FlutterDesktopEngineCreate without properties", ""))
       << "the rows of the probe's console (no rows: the probe had no console)";
 }
 

@@ -243,10 +243,10 @@ TEST_F(CorvaneProgramTest, AppCreatedBySessionIsCompletedFromConfigFileAndLeaves
 TEST_F(CorvaneProgramTest, SessionThatCannotBeReadOrFailsExitsOneNamingTheResolvedFile) {
   struct Case {
     const char* name;
-    std::string steps;             // written as "session.txt" when not empty
-    std::wstring session;          // as given to --session=
-    fs::path resolved;             // the file tried, in the working directory
-    std::string error;             // what the message says after the file
+    std::string steps;     // written as "session.txt" when not empty
+    std::wstring session;  // as given to --session=
+    fs::path resolved;     // the file tried, in the working directory
+    std::string error;     // what the message says after the file
   };
   const std::string no_value = "send " + std::string(kCoreApi) + ".initializeCore";
   const Case cases[] = {
@@ -269,9 +269,9 @@ TEST_F(CorvaneProgramTest, SessionThatCannotBeReadOrFailsExitsOneNamingTheResolv
     ProgramRun run = Run(L"--session=" + c.session);
     ASSERT_TRUE(run.result.finished) << run.result.output;
     EXPECT_EQ(run.result.exit_code, 1u) << run.result.output;
-    EXPECT_THAT(run.result.output,
-                HasSubstr("dart session " + (working_directory_ / c.resolved).u8string() + ": " +
-                          c.error))
+    EXPECT_THAT(
+        run.result.output,
+        HasSubstr("dart session " + (working_directory_ / c.resolved).u8string() + ": " + c.error))
         << run.result.output;
   }
 }

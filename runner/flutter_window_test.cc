@@ -180,6 +180,7 @@ extern "C" void SharePlusWindowsPluginCApiRegisterWithRegistrar(
   Record("SharePlusWindowsPluginCApi", registrar);
 }
 
-extern "C" void UrlLauncherWindowsRegisterWithRegistrar(FlutterDesktopPluginRegistrarRef registrar) {
+extern "C" void UrlLauncherWindowsRegisterWithRegistrar(
+    FlutterDesktopPluginRegistrarRef registrar) {
   Record("UrlLauncherWindows", registrar);
 }

@@ -22,8 +22,7 @@ bool ProcessHasEnded(DWORD process_id, DWORD wait_ms) {
 // job_host (testing/job_host.cc) joins the job, starts a sleeping child and
 // ends the job.
 TEST(KillOnCloseJobTest, ClosingTheJobEndsTheProcessAndItsChildren) {
-  ChildResult host =
-      RunAndCapture(L"\"" + TestExecutableFolder() + L"job_host.exe\"", L"", 30000);
+  ChildResult host = RunAndCapture(L"\"" + TestExecutableFolder() + L"job_host.exe\"", L"", 30000);
   ASSERT_TRUE(host.started);
   ASSERT_TRUE(host.finished) << host.output;
   EXPECT_EQ(host.output.find("survived"), std::string::npos) << host.output;

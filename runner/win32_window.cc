@@ -94,9 +94,7 @@ void ApplySystemTheme(HWND window) {
   }
 }
 
-int Scale(int32_t source, double scale_factor) {
-  return static_cast<int>(source * scale_factor);
-}
+int Scale(int32_t source, double scale_factor) { return static_cast<int>(source * scale_factor); }
 
 }  // namespace
 
@@ -158,8 +156,7 @@ RECT Win32Window::ClientArea() const {
   return frame;
 }
 
-LRESULT CALLBACK Win32Window::WindowProc(HWND window, UINT message, WPARAM wparam,
-                                         LPARAM lparam) {
+LRESULT CALLBACK Win32Window::WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) {
     auto* create_struct = reinterpret_cast<CREATESTRUCTW*>(lparam);
     auto* that = static_cast<Win32Window*>(create_struct->lpCreateParams);

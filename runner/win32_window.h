@@ -24,8 +24,7 @@ class Win32Window {
     int32_t y;
   };
   struct Size {
-    Size(int32_t width_value, int32_t height_value)
-        : width(width_value), height(height_value) {}
+    Size(int32_t width_value, int32_t height_value) : width(width_value), height(height_value) {}
     int32_t width;
     int32_t height;
   };

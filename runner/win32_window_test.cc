@@ -250,7 +250,8 @@ HRESULT WINAPI RecordAttribute(HWND window, DWORD attribute, LPCVOID value, DWOR
   return S_OK;
 }
 
-constexpr wchar_t kThemeKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
+constexpr wchar_t kThemeKey[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
 constexpr wchar_t kThemeValue[] = L"AppsUseLightTheme";
 
 class ThemeTest : public testing::Test {
@@ -278,7 +279,8 @@ class ThemeTest : public testing::Test {
   }
   static void RemoveThemeValue() { RegDeleteKeyValueW(HKEY_CURRENT_USER, kThemeKey, kThemeValue); }
 
-  ImportHook hook_{"dwmapi.dll", "DwmSetWindowAttribute", reinterpret_cast<void*>(&RecordAttribute)};
+  ImportHook hook_{"dwmapi.dll", "DwmSetWindowAttribute",
+                   reinterpret_cast<void*>(&RecordAttribute)};
 
  private:
   std::optional<DWORD> saved_;

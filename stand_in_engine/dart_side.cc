@@ -89,10 +89,9 @@ std::shared_ptr<const Response> DeliverMessage(const std::string& channel,
   FlutterDesktopEngine* engine = CurrentEngine();
   if (engine == nullptr) return nullptr;
   auto response = std::make_shared<Response>();
-  bool delivered = DeliverToCallback(engine->messenger, channel, bytes.data(), bytes.size(),
-                                     [response](const uint8_t* data, size_t size) {
-                                       response->Answer(data, size);
-                                     });
+  bool delivered = DeliverToCallback(
+      engine->messenger, channel, bytes.data(), bytes.size(),
+      [response](const uint8_t* data, size_t size) { response->Answer(data, size); });
   if (!delivered) return nullptr;
   return response;
 }

@@ -9,8 +9,8 @@
 // All of it belongs to the platform thread, except where a function says
 // otherwise. A null handle given to the C interface gets a null, false or
 // nothing back, quietly; a non-null handle that is not live is reported on
-// standard error and counted (Counters::stale_handle_calls). The state is process-wide: ResetDartSide() clears it between
-// tests.
+// standard error and counted (Counters::stale_handle_calls). The state is process-wide:
+// ResetDartSide() clears it between tests.
 
 #include <chrono>
 #include <condition_variable>
@@ -30,18 +30,18 @@ namespace stand_in {
 // What the program did through the C interface since the last reset.
 // Counters may change on any thread (replies); GetCounters() takes a copy.
 struct Counters {
-  int64_t set_callback_calls = 0;       // FlutterDesktopMessengerSetCallback, any channel
-  int64_t responses_sent = 0;           // answers to delivered messages, each handle once
-  int64_t duplicate_responses = 0;      // a handle answered again: a bug in the caller
-  int64_t unknown_responses = 0;        // a handle the engine never gave out
-  int64_t responses_after_shutdown = 0; // answers that reached an unavailable messenger
+  int64_t set_callback_calls = 0;        // FlutterDesktopMessengerSetCallback, any channel
+  int64_t responses_sent = 0;            // answers to delivered messages, each handle once
+  int64_t duplicate_responses = 0;       // a handle answered again: a bug in the caller
+  int64_t unknown_responses = 0;         // a handle the engine never gave out
+  int64_t responses_after_shutdown = 0;  // answers that reached an unavailable messenger
   int64_t messenger_add_refs = 0;
-  int64_t messenger_releases = 0;       // the engine's own reference is not counted
-  int64_t stale_handle_calls = 0;       // calls with a non-null handle that is not (or no longer) live
+  int64_t messenger_releases = 0;  // the engine's own reference is not counted
+  int64_t stale_handle_calls = 0;  // calls with a non-null handle that is not (or no longer) live
   int64_t set_destruction_handler_calls = 0;
-  int64_t registrar_view_requests = 0;  // FlutterDesktopPluginRegistrarGetView
-  int64_t engine_destroy_calls = 0;     // FlutterDesktopEngineDestroy
-  int64_t controller_destroy_calls = 0; // FlutterDesktopViewControllerDestroy
+  int64_t registrar_view_requests = 0;   // FlutterDesktopPluginRegistrarGetView
+  int64_t engine_destroy_calls = 0;      // FlutterDesktopEngineDestroy
+  int64_t controller_destroy_calls = 0;  // FlutterDesktopViewControllerDestroy
   int64_t force_redraw_calls = 0;
   int64_t frames_drawn = 0;
   int64_t reload_system_fonts_calls = 0;
@@ -106,8 +106,8 @@ std::vector<NativeSend> NativeSends();
 // How the Dart side answers a native send with reply: the responder's bytes
 // are handed to the reply from the run loop. Without a responder the answer
 // is empty (no Dart handler on the channel).
-using DartResponder =
-    std::function<std::vector<uint8_t>(const std::string& channel, const std::vector<uint8_t>& bytes)>;
+using DartResponder = std::function<std::vector<uint8_t>(const std::string& channel,
+                                                         const std::vector<uint8_t>& bytes)>;
 void SetDartResponder(DartResponder responder);
 
 // When set, the engine refuses every native send (both calls return false).

@@ -26,8 +26,8 @@ void DartSideSerializer::WriteValue(const flutter::EncodableValue& value,
   StandardCodecSerializer::WriteValue(value, stream);
 }
 
-flutter::EncodableValue DartSideSerializer::ReadValueOfType(uint8_t type,
-                                                            flutter::ByteStreamReader* stream) const {
+flutter::EncodableValue DartSideSerializer::ReadValueOfType(
+    uint8_t type, flutter::ByteStreamReader* stream) const {
   if (type != kOptionsTag && type != kResponseTag) {
     return StandardCodecSerializer::ReadValueOfType(type, stream);
   }

@@ -31,8 +31,10 @@ class DartSideSerializer : public flutter::StandardCodecSerializer {
   // Process-lifetime singleton, never destroyed (codecs keep its address).
   static const DartSideSerializer& GetInstance();
 
-  void WriteValue(const flutter::EncodableValue& value, flutter::ByteStreamWriter* stream) const override;
-  flutter::EncodableValue ReadValueOfType(uint8_t type, flutter::ByteStreamReader* stream) const override;
+  void WriteValue(const flutter::EncodableValue& value,
+                  flutter::ByteStreamWriter* stream) const override;
+  flutter::EncodableValue ReadValueOfType(uint8_t type,
+                                          flutter::ByteStreamReader* stream) const override;
 };
 
 // The standard codec over DartSideSerializer.

@@ -39,7 +39,8 @@ EngineProperties CopyProperties(const FlutterDesktopEngineProperties& given) {
   return copy;
 }
 
-std::shared_ptr<FlutterDesktopEngine> FindEngine(FlutterDesktopEngineRef engine, const char* function) {
+std::shared_ptr<FlutterDesktopEngine> FindEngine(FlutterDesktopEngineRef engine,
+                                                 const char* function) {
   for (auto& live : LiveEngines()) {
     if (live.get() == engine) return live;
   }
@@ -153,7 +154,8 @@ void DrawFrame(const std::weak_ptr<FlutterDesktopEngine>& weak_engine) {
 using stand_in::Count;
 using stand_in::Counters;
 
-FlutterDesktopEngineRef FlutterDesktopEngineCreate(const FlutterDesktopEngineProperties* engine_properties) {
+FlutterDesktopEngineRef FlutterDesktopEngineCreate(
+    const FlutterDesktopEngineProperties* engine_properties) {
   if (stand_in::Settings().fail_engine_creation) return nullptr;
   if (engine_properties == nullptr) {
     std::fprintf(stderr, "stand-in engine: FlutterDesktopEngineCreate without properties\n");
@@ -185,8 +187,8 @@ FlutterDesktopMessengerRef FlutterDesktopEngineGetMessenger(FlutterDesktopEngine
   return live == nullptr ? nullptr : live->messenger;
 }
 
-FlutterDesktopPluginRegistrarRef FlutterDesktopEngineGetPluginRegistrar(FlutterDesktopEngineRef engine,
-                                                                        const char* plugin_name) {
+FlutterDesktopPluginRegistrarRef FlutterDesktopEngineGetPluginRegistrar(
+    FlutterDesktopEngineRef engine, const char* plugin_name) {
   auto live = stand_in::FindEngine(engine, __func__);
   if (live == nullptr || plugin_name == nullptr) return nullptr;
   for (auto& registrar : live->registrars) {
@@ -209,7 +211,8 @@ void FlutterDesktopEngineSetNextFrameCallback(FlutterDesktopEngineRef engine,
 }
 
 void FlutterDesktopEngineReloadSystemFonts(FlutterDesktopEngineRef engine) {
-  if (stand_in::FindEngine(engine, __func__) != nullptr) Count(&Counters::reload_system_fonts_calls);
+  if (stand_in::FindEngine(engine, __func__) != nullptr)
+    Count(&Counters::reload_system_fonts_calls);
 }
 
 FlutterDesktopViewControllerRef FlutterDesktopViewControllerCreate(int width, int height,
@@ -250,7 +253,8 @@ void FlutterDesktopViewControllerDestroy(FlutterDesktopViewControllerRef control
   stand_in::DestroyViewWindow(window);
 }
 
-FlutterDesktopViewRef FlutterDesktopViewControllerGetView(FlutterDesktopViewControllerRef controller) {
+FlutterDesktopViewRef FlutterDesktopViewControllerGetView(
+    FlutterDesktopViewControllerRef controller) {
   FlutterDesktopEngine* engine = stand_in::EngineOfController(controller, __func__);
   return engine == nullptr ? nullptr : &controller->view;
 }
@@ -265,9 +269,9 @@ void FlutterDesktopViewControllerForceRedraw(FlutterDesktopViewControllerRef con
   stand_in::PostTask([weak_engine] { stand_in::DrawFrame(weak_engine); });
 }
 
-bool FlutterDesktopViewControllerHandleTopLevelWindowProc(FlutterDesktopViewControllerRef controller,
-                                                          HWND, UINT message, WPARAM, LPARAM,
-                                                          LRESULT* result) {
+bool FlutterDesktopViewControllerHandleTopLevelWindowProc(
+    FlutterDesktopViewControllerRef controller, HWND, UINT message, WPARAM, LPARAM,
+    LRESULT* result) {
   if (stand_in::EngineOfController(controller, __func__) == nullptr) return false;
   const auto& consumed = stand_in::Settings().consumed_top_level_message;
   if (!consumed || consumed->first != message) return false;
@@ -295,7 +299,8 @@ FlutterDesktopTextureRegistrarRef FlutterDesktopRegistrarGetTextureRegistrar(
   return found == nullptr ? nullptr : &found->engine->texture_registrar;
 }
 
-FlutterDesktopViewRef FlutterDesktopPluginRegistrarGetView(FlutterDesktopPluginRegistrarRef registrar) {
+FlutterDesktopViewRef FlutterDesktopPluginRegistrarGetView(
+    FlutterDesktopPluginRegistrarRef registrar) {
   Count(&Counters::registrar_view_requests);
   FlutterDesktopPluginRegistrar* found = stand_in::FindRegistrar(registrar, __func__);
   return found == nullptr ? nullptr : stand_in::ViewOf(found->engine);
@@ -310,9 +315,11 @@ void FlutterDesktopPluginRegistrarSetDestructionHandler(
 
 int64_t FlutterDesktopTextureRegistrarRegisterExternalTexture(
     FlutterDesktopTextureRegistrarRef texture_registrar, const FlutterDesktopTextureInfo* info) {
-  FlutterDesktopTextureRegistrar* found = stand_in::FindTextureRegistrar(texture_registrar, __func__);
+  FlutterDesktopTextureRegistrar* found =
+      stand_in::FindTextureRegistrar(texture_registrar, __func__);
   if (found == nullptr || info == nullptr) return -1;
-  if (info->type != kFlutterDesktopPixelBufferTexture && info->type != kFlutterDesktopGpuSurfaceTexture) {
+  if (info->type != kFlutterDesktopPixelBufferTexture &&
+      info->type != kFlutterDesktopGpuSurfaceTexture) {
     return -1;
   }
   int64_t id = found->next_id++;
@@ -323,7 +330,8 @@ int64_t FlutterDesktopTextureRegistrarRegisterExternalTexture(
 void FlutterDesktopTextureRegistrarUnregisterExternalTexture(
     FlutterDesktopTextureRegistrarRef texture_registrar, int64_t texture_id,
     FlutterDesktopOnTextureUnregistered callback, void* user_data) {
-  FlutterDesktopTextureRegistrar* found = stand_in::FindTextureRegistrar(texture_registrar, __func__);
+  FlutterDesktopTextureRegistrar* found =
+      stand_in::FindTextureRegistrar(texture_registrar, __func__);
   if (found != nullptr) found->textures.erase(texture_id);
   // Called whatever happened to the texture, so the caller's callback data is
   // always released.
@@ -332,7 +340,8 @@ void FlutterDesktopTextureRegistrarUnregisterExternalTexture(
 
 bool FlutterDesktopTextureRegistrarMarkExternalTextureFrameAvailable(
     FlutterDesktopTextureRegistrarRef texture_registrar, int64_t texture_id) {
-  FlutterDesktopTextureRegistrar* found = stand_in::FindTextureRegistrar(texture_registrar, __func__);
+  FlutterDesktopTextureRegistrar* found =
+      stand_in::FindTextureRegistrar(texture_registrar, __func__);
   return found != nullptr && found->textures.count(texture_id) != 0;
 }
 

@@ -44,7 +44,7 @@ struct FlutterDesktopMessenger {
   // Guarded by `lock`:
   bool available = true;
   std::map<std::string, Callback> callbacks;
-  uint64_t next_response_id = 1;                  // response handles are ids, never dereferenced
+  uint64_t next_response_id = 1;  // response handles are ids, never dereferenced
   std::map<uint64_t, ResponseSink> awaiting_response;  // id -> where the answer goes
 };
 
@@ -126,7 +126,8 @@ FlutterDesktopMessenger* NewMessenger();
 // answer goes to `sink` (any thread, at most once). False, calling nothing,
 // when the channel has no callback or the messenger is unavailable.
 bool DeliverToCallback(FlutterDesktopMessenger* messenger, const std::string& channel,
-                       const uint8_t* data, size_t size, FlutterDesktopMessenger::ResponseSink sink);
+                       const uint8_t* data, size_t size,
+                       FlutterDesktopMessenger::ResponseSink sink);
 ChannelCallback CallbackOf(FlutterDesktopMessenger* messenger, const std::string& channel);
 // Engine shutdown: under the lock, makes the messenger unavailable and drops
 // its callbacks and unanswered messages; then gives up the engine's reference.

@@ -78,7 +78,9 @@ bool SendToDartSide(FlutterDesktopMessengerRef messenger, const char* channel,
   }
   // The Dart side answers later, from the run loop, as the engine does.
   if (reply != nullptr) {
-    PostTask([reply, user_data, send] { ReplyFromDartSide(reply, user_data, send.channel, send.bytes); });
+    PostTask([reply, user_data, send] {
+      ReplyFromDartSide(reply, user_data, send.channel, send.bytes);
+    });
   }
   return true;
 }
@@ -94,7 +96,8 @@ FlutterDesktopMessenger* NewMessenger() {
 }
 
 bool DeliverToCallback(FlutterDesktopMessenger* messenger, const std::string& channel,
-                       const uint8_t* data, size_t size, FlutterDesktopMessenger::ResponseSink sink) {
+                       const uint8_t* data, size_t size,
+                       FlutterDesktopMessenger::ResponseSink sink) {
   FlutterDesktopMessenger::Callback callback;
   uint64_t id = 0;
   {
@@ -157,13 +160,15 @@ void FlutterDesktopMessengerSetCallback(FlutterDesktopMessengerRef messenger, co
 
 bool FlutterDesktopMessengerSend(FlutterDesktopMessengerRef messenger, const char* channel,
                                  const uint8_t* message, size_t message_size) {
-  return stand_in::SendToDartSide(messenger, channel, message, message_size, nullptr, nullptr, __func__);
+  return stand_in::SendToDartSide(messenger, channel, message, message_size, nullptr, nullptr,
+                                  __func__);
 }
 
 bool FlutterDesktopMessengerSendWithReply(FlutterDesktopMessengerRef messenger, const char* channel,
                                           const uint8_t* message, size_t message_size,
                                           FlutterDesktopBinaryReply reply, void* user_data) {
-  return stand_in::SendToDartSide(messenger, channel, message, message_size, reply, user_data, __func__);
+  return stand_in::SendToDartSide(messenger, channel, message, message_size, reply, user_data,
+                                  __func__);
 }
 
 void FlutterDesktopMessengerSendResponse(FlutterDesktopMessengerRef messenger,

@@ -46,7 +46,8 @@ struct Received {
   FlutterDesktopMessengerRef messenger = nullptr;
 };
 
-void Record(FlutterDesktopMessengerRef messenger, const FlutterDesktopMessage* message, void* data) {
+void Record(FlutterDesktopMessengerRef messenger, const FlutterDesktopMessage* message,
+            void* data) {
   auto* received = static_cast<Received*>(data);
   received->channels.push_back(message->channel);
   received->null_message.push_back(message->message == nullptr);
@@ -98,11 +99,13 @@ TEST_F(MessengerTest, ResponsesReachTheDartSideOnceAndBadHandlesAreCounted) {
   const uint8_t second[] = {6};
   FlutterDesktopMessengerSendResponse(messenger_, received.handle, first, 1);
   FlutterDesktopMessengerSendResponse(messenger_, received.handle, second, 1);
-  auto* never_given = reinterpret_cast<const FlutterDesktopMessageResponseHandle*>(uintptr_t{999999});
+  auto* never_given =
+      reinterpret_cast<const FlutterDesktopMessageResponseHandle*>(uintptr_t{999999});
   FlutterDesktopMessengerSendResponse(messenger_, never_given, first, 1);
   FlutterDesktopMessengerSendResponse(messenger_, nullptr, first, 1);
 
-  EXPECT_EQ(later->bytes(), (std::vector<uint8_t>{5})) << "the second answer must not replace the first";
+  EXPECT_EQ(later->bytes(), (std::vector<uint8_t>{5}))
+      << "the second answer must not replace the first";
   stand_in::Counters counters = stand_in::GetCounters();
   EXPECT_EQ(counters.responses_sent, 2);
   EXPECT_EQ(counters.duplicate_responses, 1);
@@ -140,7 +143,8 @@ TEST_F(MessengerTest, RepliesMayComeFromOtherThreads) {
   FlutterDesktopMessengerRef held = FlutterDesktopMessengerAddRef(messenger_);
   std::vector<std::thread> repliers;
   for (uint8_t i = 0; i < 8; ++i) {
-    repliers.emplace_back([&, i] { AnswerLikeAReply(held, handles[i], static_cast<uint8_t>(i + 100)); });
+    repliers.emplace_back(
+        [&, i] { AnswerLikeAReply(held, handles[i], static_cast<uint8_t>(i + 100)); });
   }
   for (auto& replier : repliers) replier.join();
   FlutterDesktopMessengerRelease(held);
@@ -221,7 +225,8 @@ TEST_F(MessengerTest, NativeSendsReachTheDartSideAndItsAnswerComesFromTheRunLoop
   const uint8_t message[] = {9};
   ReplyRecord reply;
   EXPECT_TRUE(FlutterDesktopMessengerSend(messenger_, "plain", message, 1));
-  EXPECT_TRUE(FlutterDesktopMessengerSendWithReply(messenger_, "ab", message, 1, RecordReply, &reply));
+  EXPECT_TRUE(
+      FlutterDesktopMessengerSendWithReply(messenger_, "ab", message, 1, RecordReply, &reply));
   EXPECT_EQ(reply.calls, 0) << "the answer comes later, not inside the send";
   stand_in::PumpRunLoop();
   EXPECT_EQ(reply.calls, 1);
@@ -240,7 +245,8 @@ TEST_F(MessengerTest, RefusedSendsNeverCallTheReply) {
   ReplyRecord reply;
   const uint8_t message[] = {1};
   EXPECT_FALSE(FlutterDesktopMessengerSend(messenger_, "c", message, 1));
-  EXPECT_FALSE(FlutterDesktopMessengerSendWithReply(messenger_, "c", message, 1, RecordReply, &reply));
+  EXPECT_FALSE(
+      FlutterDesktopMessengerSendWithReply(messenger_, "c", message, 1, RecordReply, &reply));
   stand_in::PumpRunLoop();
   EXPECT_EQ(reply.calls, 0);
   EXPECT_TRUE(stand_in::NativeSends().empty());

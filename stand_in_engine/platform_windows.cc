@@ -2,8 +2,8 @@
 // engine's own, which receives the run loop's wake messages and parents each
 // view until the host reparents it (SetParent), and the view windows, which
 // paint the application's name and the Dart side's progress.
-#include <shellscalingapi.h>
 #include <windows.h>
+#include <shellscalingapi.h>
 
 #include <atomic>
 #include <string>
@@ -82,7 +82,8 @@ void Paint(HWND view) {
   HFONT status_font = ViewFont(view, 15, FW_NORMAL);
   HGDIOBJ previous = SelectObject(dc, title_font);
   RECT title_box = margin;
-  DrawTextW(dc, name.c_str(), -1, &title_box, DT_LEFT | DT_TOP | DT_NOPREFIX | DT_SINGLELINE | DT_CALCRECT);
+  DrawTextW(dc, name.c_str(), -1, &title_box,
+            DT_LEFT | DT_TOP | DT_NOPREFIX | DT_SINGLELINE | DT_CALCRECT);
   DrawTextW(dc, name.c_str(), -1, &title_box, DT_LEFT | DT_TOP | DT_NOPREFIX | DT_SINGLELINE);
   SelectObject(dc, status_font);
   RECT status_box = margin;
@@ -142,7 +143,8 @@ void WakePlatformThread() {
 
 void WakePlatformThreadAfter(std::chrono::milliseconds delay) {
   static UINT_PTR next_timer = 1;
-  if (HWND window = EngineWindow()) SetTimer(window, next_timer++, static_cast<UINT>(delay.count()), nullptr);
+  if (HWND window = EngineWindow())
+    SetTimer(window, next_timer++, static_cast<UINT>(delay.count()), nullptr);
 }
 
 bool DispatchPendingWindowMessages() {
@@ -167,9 +169,11 @@ void WaitForWork(std::chrono::milliseconds timeout) {
 HWND CreateViewWindow(int width, int height) {
   HWND parent = EngineWindow();
   if (parent == nullptr) return nullptr;
-  HWND view = CreateWindowExW(0, kViewWindowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0,
-                              0, width, height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
-  if (view != nullptr) SetWindowLongPtrW(view, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new std::wstring));
+  HWND view =
+      CreateWindowExW(0, kViewWindowClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
+                      width, height, parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (view != nullptr)
+    SetWindowLongPtrW(view, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(new std::wstring));
   return view;
 }
 

@@ -82,7 +82,8 @@ void WaitForQueuedTask(std::chrono::milliseconds timeout) {
   std::unique_lock<std::mutex> lock(queue.mutex);
   while (!queue.AnyDue(std::chrono::steady_clock::now())) {
     auto wake = deadline;
-    if (!queue.delayed.empty() && queue.delayed.begin()->first < wake) wake = queue.delayed.begin()->first;
+    if (!queue.delayed.empty() && queue.delayed.begin()->first < wake)
+      wake = queue.delayed.begin()->first;
     if (queue.task_posted.wait_until(lock, wake) == std::cv_status::timeout &&
         std::chrono::steady_clock::now() >= deadline) {
       return;

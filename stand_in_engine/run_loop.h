@@ -18,8 +18,8 @@ void PostTask(std::function<void()> task);
 // Queues `task` to run once `delay` has passed. Platform thread.
 void PostDelayedTask(std::chrono::milliseconds delay, std::function<void()> task);
 
-// Runs the tasks queued before the call, and the delayed tasks that are due (tasks they post wait for the next
-// pass); returns how many ran. Platform thread.
+// Runs the tasks queued before the call, and the delayed tasks that are due (tasks they post wait
+// for the next pass); returns how many ran. Platform thread.
 size_t RunQueuedTasks();
 
 // Whether a task is queued or a delayed task is due. Any thread.

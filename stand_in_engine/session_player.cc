@@ -105,7 +105,8 @@ std::filesystem::path Resolved(const std::filesystem::path& path) {
 
 }  // namespace
 
-SessionPlayer::SessionPlayer(std::weak_ptr<FlutterDesktopEngine> engine) : engine_(std::move(engine)) {
+SessionPlayer::SessionPlayer(std::weak_ptr<FlutterDesktopEngine> engine)
+    : engine_(std::move(engine)) {
   auto running = engine_.lock();
   flutter::ValueList arguments;
   for (const std::string& argument : running->properties.dart_entrypoint_arguments) {
@@ -275,8 +276,8 @@ void SessionPlayer::ShowStatus(const std::string& activity) {
   std::string status;
   if (!script_.steps.empty()) {
     size_t shown = next_step_ < script_.steps.size() ? next_step_ + 1 : script_.steps.size();
-    status = "Dart side: step " + std::to_string(shown) + " of " + std::to_string(script_.steps.size()) +
-             "\n";
+    status = "Dart side: step " + std::to_string(shown) + " of " +
+             std::to_string(script_.steps.size()) + "\n";
   }
   status += activity;
   if (!last_reply_.empty()) status += "\n\n" + last_reply_;

@@ -81,7 +81,7 @@ class SessionPlayer {
   SessionReport report_;
   size_t next_step_ = 0;
   bool awaiting_reply_ = false;  // for the send step at next_step_
-  std::string last_reply_;  // as the view shows it
+  std::string last_reply_;       // as the view shows it
 };
 
 }  // namespace stand_in

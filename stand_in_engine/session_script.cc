@@ -52,7 +52,9 @@ class LineParser {
     }
     if (word != "send") {
       position_ = word_start;
-      return Fail("unknown step '" + std::string(word) + "'; expected 'send', 'wait', 'spawn' or 'close'", error);
+      return Fail(
+          "unknown step '" + std::string(word) + "'; expected 'send', 'wait', 'spawn' or 'close'",
+          error);
     }
     step->kind = SessionStep::Kind::kSend;
     SkipBlanks();

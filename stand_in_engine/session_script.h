@@ -34,8 +34,8 @@ namespace stand_in {
 struct SessionStep {
   enum class Kind { kSend, kWait, kSpawn, kClose };
   Kind kind = Kind::kClose;
-  int line = 0;              // in the file, from 1
-  std::string channel;       // kSend
+  int line = 0;                  // in the file, from 1
+  std::string channel;           // kSend
   std::vector<uint8_t> message;  // kSend: the bytes to deliver
   int milliseconds = 0;          // kWait
   std::string command_line;      // kSpawn

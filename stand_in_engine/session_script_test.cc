@@ -39,8 +39,7 @@ TEST(SessionScriptTest, ReadsEveryStepKind) {
   EXPECT_EQ(script.steps[0].message, (std::vector<uint8_t>{0x0C, 0x01}));
 
   EXPECT_EQ(script.steps[1].channel, "other.channel");
-  EXPECT_EQ(script.steps[1].message,
-            *DartSideCodec().EncodeMessage(flutter::ValueList{"a", 1}));
+  EXPECT_EQ(script.steps[1].message, *DartSideCodec().EncodeMessage(flutter::ValueList{"a", 1}));
 
   EXPECT_EQ(script.steps[2].channel, "empty.channel");
   EXPECT_TRUE(script.steps[2].message.empty());
@@ -180,11 +179,14 @@ TEST(SessionScriptTest, CutOffEndsAndUnpairedRepliesAreWarnings) {
         "line 4: the label of message 2 ends the file without its send; dropped"},
        {"line 5: the last line has no line break, as a recording cut short leaves it; dropped",
         "line 4: the label of message 2 ends the file without its send; dropped"}},
-      {"a reply cut short", std::string(kHeader) + "# message 1\nsend a.b hex:01\n# reply 1 hex:0c",
+      {"a reply cut short",
+       std::string(kHeader) + "# message 1\nsend a.b hex:01\n# reply 1 hex:0c",
        1,
        {"line 4: the last line has no line break, as a recording cut short leaves it; dropped"},
        {"line 4: the last line has no line break, as a recording cut short leaves it; dropped"}},
-      {"a label at the end", std::string(kHeader) + "send a.b hex:01\n# message 2\n", 1,
+      {"a label at the end",
+       std::string(kHeader) + "send a.b hex:01\n# message 2\n",
+       1,
        {"line 3: the label of message 2 ends the file without its send; dropped"},
        {"line 3: the label of message 2 ends the file without its send; dropped"}},
       {"a reply without its message",

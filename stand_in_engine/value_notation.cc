@@ -103,12 +103,24 @@ std::string PrintList(const ValueList& list) {
 void Print(const EncodableValue& value, std::string* out) {
   auto integer = [](auto number) { return std::to_string(number); };
   switch (value.index()) {
-    case flutter::kNullIndex: *out += "null"; return;
-    case flutter::kBoolIndex: *out += std::get<bool>(value) ? "true" : "false"; return;
-    case flutter::kInt32Index: *out += std::to_string(std::get<int32_t>(value)); return;
-    case flutter::kInt64Index: *out += std::to_string(std::get<int64_t>(value)) + "L"; return;
-    case flutter::kDoubleIndex: *out += PrintFloat(std::get<double>(value)); return;
-    case flutter::kStringIndex: *out += PrintString(std::get<std::string>(value)); return;
+    case flutter::kNullIndex:
+      *out += "null";
+      return;
+    case flutter::kBoolIndex:
+      *out += std::get<bool>(value) ? "true" : "false";
+      return;
+    case flutter::kInt32Index:
+      *out += std::to_string(std::get<int32_t>(value));
+      return;
+    case flutter::kInt64Index:
+      *out += std::to_string(std::get<int64_t>(value)) + "L";
+      return;
+    case flutter::kDoubleIndex:
+      *out += PrintFloat(std::get<double>(value));
+      return;
+    case flutter::kStringIndex:
+      *out += PrintString(std::get<std::string>(value));
+      return;
     case flutter::kUInt8ArrayIndex:
       *out += PrintArray("u8", std::get<std::vector<uint8_t>>(value),
                          [](uint8_t b) { return std::to_string(b); });
@@ -122,7 +134,9 @@ void Print(const EncodableValue& value, std::string* out) {
     case flutter::kDoubleArrayIndex:
       *out += PrintArray("f64", std::get<std::vector<double>>(value), PrintFloat<double>);
       return;
-    case flutter::kListIndex: *out += PrintList(std::get<ValueList>(value)); return;
+    case flutter::kListIndex:
+      *out += PrintList(std::get<ValueList>(value));
+      return;
     case flutter::kMapIndex: {
       const ValueMap& map = std::get<ValueMap>(value);
       *out += "{";
@@ -153,7 +167,9 @@ void Print(const EncodableValue& value, std::string* out) {
     case flutter::kFloat32ArrayIndex:
       *out += PrintArray("f32", std::get<std::vector<float>>(value), PrintFloat<float>);
       return;
-    default: *out += "<unknown>"; return;
+    default:
+      *out += "<unknown>";
+      return;
   }
 }
 
@@ -367,9 +383,9 @@ class Parser {
     NumberToken token = ReadNumberToken();
     if (token.is_float) return EncodableValue(ToDouble(token));
     if (token.long_suffix) {
-      return EncodableValue(static_cast<int64_t>(ToInteger(
-          token, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(),
-          "a 64-bit integer")));
+      return EncodableValue(
+          static_cast<int64_t>(ToInteger(token, std::numeric_limits<int64_t>::min(),
+                                         std::numeric_limits<int64_t>::max(), "a 64-bit integer")));
     }
     errno = 0;
     long long number = std::strtoll(token.text.c_str(), nullptr, 10);
@@ -452,7 +468,8 @@ class Parser {
     uint32_t number = 0;
     for (size_t i = 0; i < digits; ++i) {
       int digit = HexDigit(Peek());
-      if (digit < 0) FailAt(escape_start, "expected " + std::to_string(digits) + " hex digits in the escape");
+      if (digit < 0)
+        FailAt(escape_start, "expected " + std::to_string(digits) + " hex digits in the escape");
       number = number * 16 + static_cast<uint32_t>(digit);
       ++position_;
     }
@@ -481,12 +498,24 @@ class Parser {
       char kind = Peek();
       ++position_;
       switch (kind) {
-        case '"': text += '"'; break;
-        case '\\': text += '\\'; break;
-        case 'n': text += '\n'; break;
-        case 'r': text += '\r'; break;
-        case 't': text += '\t'; break;
-        case 'x': text += static_cast<char>(ReadHex(2, escape_start)); break;
+        case '"':
+          text += '"';
+          break;
+        case '\\':
+          text += '\\';
+          break;
+        case 'n':
+          text += '\n';
+          break;
+        case 'r':
+          text += '\r';
+          break;
+        case 't':
+          text += '\t';
+          break;
+        case 'x':
+          text += static_cast<char>(ReadHex(2, escape_start));
+          break;
         case 'u':
         case 'U': {
           uint32_t code_point = ReadHex(kind == 'u' ? 4 : 8, escape_start);
@@ -497,7 +526,8 @@ class Parser {
           break;
         }
         default:
-          FailAt(escape_start, "unknown escape; use \\\" \\\\ \\n \\r \\t \\xHH \\uHHHH or \\UHHHHHHHH");
+          FailAt(escape_start,
+                 "unknown escape; use \\\" \\\\ \\n \\r \\t \\xHH \\uHHHH or \\UHHHHHHHH");
       }
     }
   }
@@ -528,7 +558,8 @@ std::string PrintMessageBytes(const std::vector<uint8_t>& bytes) {
       DartSideCodec().DecodeMessage(bytes.data(), bytes.size());
   // Bytes that read as a value only with a part skipped, or padded out with
   // zeros, are not that value: it writes other bytes.
-  if (value == nullptr || *DartSideCodec().EncodeMessage(*value) != bytes) return "(does not decode)";
+  if (value == nullptr || *DartSideCodec().EncodeMessage(*value) != bytes)
+    return "(does not decode)";
   return PrintValue(*value);
 }
 
@@ -536,11 +567,12 @@ std::string NotationError::ToString() const {
   return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + message;
 }
 
-bool ParseValue(std::string_view text, flutter::EncodableValue* value, NotationError* error, int line,
-                int first_column) {
+bool ParseValue(std::string_view text, flutter::EncodableValue* value, NotationError* error,
+                int line, int first_column) {
   size_t line_break = text.find_first_of("\r\n");
   if (line_break != std::string_view::npos) {
-    *error = NotationError{line, first_column + ColumnOf(text, line_break), "line break inside a value"};
+    *error =
+        NotationError{line, first_column + ColumnOf(text, line_break), "line break inside a value"};
     return false;
   }
   try {

@@ -72,9 +72,9 @@ TEST(ValueNotationTest, EveryKindPrintsAndReadsBack) {
       {ValueMap{{"k", 1}, {2, ValueList{true}}}, R"({2: [true], "k": 1})"},
       {CustomValue(TaggedRecord{kOptionsTag, ValueList{"k", EncodableValue()}}),
        R"(options["k", null])"},
-      {CustomValue(TaggedRecord{kResponseTag,
-                                ValueList{"n", CustomValue(TaggedRecord{kOptionsTag, {}}),
-                                          EncodableValue(), ValueMap{}}}),
+      {CustomValue(
+           TaggedRecord{kResponseTag, ValueList{"n", CustomValue(TaggedRecord{kOptionsTag, {}}),
+                                                EncodableValue(), ValueMap{}}}),
        R"(response["n", options[], null, {}])"},
   };
   for (const auto& c : cases) {

@@ -52,14 +52,35 @@ TEST(Utf8DecodingTest, EachMaximalIllFormedSubpartBecomesOneReplacement) {
       // Above U+10FFFF.
       {"U+110000", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD", U"\uFFFD\uFFFD\uFFFD\uFFFD"},
       {"lead F5", "\xF5\x80\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD", U"\uFFFD\uFFFD\uFFFD\uFFFD"},
-      {"lead F5 before text", "\xF5" "ab", u"\uFFFD" "ab", U"\uFFFD" "ab"},
-      {"byte FF", "a\xFF" "b", u"a\uFFFDb", U"a\uFFFDb"},
+      {"lead F5 before text",
+       "\xF5"
+       "ab",
+       u"\uFFFD"
+       "ab",
+       U"\uFFFD"
+       "ab"},
+      {"byte FF",
+       "a\xFF"
+       "b",
+       u"a\uFFFDb", U"a\uFFFDb"},
       // Truncated sequences: what there is of a well-formed start is one subpart.
       {"two of three at the end", "a\xE6\x97", u"a\uFFFD", U"a\uFFFD"},
       {"two of three, then ASCII", "\xE6\x97(", u"\uFFFD(", U"\uFFFD("},
-      {"one of three, then ASCII", "\xE2" "a", u"\uFFFD" "a", U"\uFFFD" "a"},
+      {"one of three, then ASCII",
+       "\xE2"
+       "a",
+       u"\uFFFD"
+       "a",
+       U"\uFFFD"
+       "a"},
       {"three of four at the end", "\xF0\x9F\x98", u"\uFFFD", U"\uFFFD"},
-      {"three of four, then ASCII", "\xF0\x9F\x98" "a", u"\uFFFD" "a", U"\uFFFD" "a"},
+      {"three of four, then ASCII",
+       "\xF0\x9F\x98"
+       "a",
+       u"\uFFFD"
+       "a",
+       U"\uFFFD"
+       "a"},
       {"one of two at the end", "\xC3", u"\uFFFD", U"\uFFFD"},
       {"cut, then a whole sequence", "\xE6\xC3\xA9", u"\uFFFD\u00E9", U"\uFFFD\u00E9"},
       {"narrow second byte, then cut", "\xE0\xA0", u"\uFFFD", U"\uFFFD"},
@@ -166,8 +187,10 @@ TEST(UtfRoundTripTest, EveryScalarValue) {
     std::string utf8;
     AppendUtf8(code_point, &utf8);
     const Utf8Sequence sequence = DecodeUtf8(utf8);
-    const std::size_t expected_length =
-        code_point < 0x80 ? 1 : code_point < 0x800 ? 2 : code_point < 0x10000 ? 3 : 4;
+    const std::size_t expected_length = code_point < 0x80      ? 1
+                                        : code_point < 0x800   ? 2
+                                        : code_point < 0x10000 ? 3
+                                                               : 4;
     ASSERT_TRUE(sequence.well_formed) << std::hex << code_point;
     ASSERT_EQ(sequence.code_point, code_point);
     ASSERT_EQ(sequence.length, expected_length);

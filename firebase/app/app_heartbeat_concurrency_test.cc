@@ -194,7 +194,8 @@ TEST(AppHeartbeatConcurrencyTest, UserAgentReadWhileLibrariesRegister) {
         last_pass = !registering;
         const std::string text = App::GetUserAgent();
         std::vector<Library> libraries;
-        const int count = ParseUserAgent(text, &libraries) ? RegisteredSoFar(libraries, prefix) : -1;
+        const int count =
+            ParseUserAgent(text, &libraries) ? RegisteredSoFar(libraries, prefix) : -1;
         if (count < seen) bad_reads[r].push_back(text);
         if (count > seen) seen = count;
       }

@@ -68,13 +68,13 @@ App* AddApp(std::unique_ptr<AppEntry> entry) {
 
   const AppOptions& options = app->options();
   // The API key is a credential and never goes into the log.
-  LogDebug("Added app name=%s: options, api_key=%s, app_id=%s, database_url=%s, "
-           "messaging_sender_id=%s, storage_bucket=%s, project_id=%s (0x%08x)",
-           app->name().c_str(), "<redacted>",
-           options.app_id().c_str(), options.database_url().c_str(),
-           options.messaging_sender_id().c_str(), options.storage_bucket().c_str(),
-           options.project_id().c_str(),
-           static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(app) & 0xFFFFFFFFu));
+  LogDebug(
+      "Added app name=%s: options, api_key=%s, app_id=%s, database_url=%s, "
+      "messaging_sender_id=%s, storage_bucket=%s, project_id=%s (0x%08x)",
+      app->name().c_str(), "<redacted>", options.app_id().c_str(), options.database_url().c_str(),
+      options.messaging_sender_id().c_str(), options.storage_bucket().c_str(),
+      options.project_id().c_str(),
+      static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(app) & 0xFFFFFFFFu));
   return app;
 }
 

@@ -135,8 +135,10 @@ void WarnAboutUnsetFields(const AppOptions& options) {
     const std::string& value;
     const char* label;
   } fields[] = {
-      {options.database_url(), "Database URL"}, {options.storage_bucket(), "Storage bucket"},
-      {options.project_id(), "Project ID"},     {options.api_key(), "API key"},
+      {options.database_url(), "Database URL"},
+      {options.storage_bucket(), "Storage bucket"},
+      {options.project_id(), "Project ID"},
+      {options.api_key(), "API key"},
       {options.app_id(), "App ID"},
   };
   for (const auto& field : fields) {

@@ -46,7 +46,8 @@ constexpr char kFullConfig[] = R"({
 std::string ConfigWithAppId(const std::string& app_id) {
   return R"({"project_info": {"project_id": "p", "firebase_url": "u", "storage_bucket": "b"},
     "client": [{"client_info": {
-    "mobilesdk_app_id": ")" + app_id + R"(", "android_client_info": {"package_name": "pkg"}},
+    "mobilesdk_app_id": ")" +
+         app_id + R"(", "android_client_info": {"package_name": "pkg"}},
     "api_key": [{"current_key": "k"}]}]})";
 }
 
@@ -452,7 +453,8 @@ TEST_F(ConfigFileTest, DefaultSearchOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempWorkingDirectory directory;
-    if (c.desktop_file) TempWorkingDirectory::WriteFile("virore-services-desktop.json", c.desktop_file);
+    if (c.desktop_file)
+      TempWorkingDirectory::WriteFile("virore-services-desktop.json", c.desktop_file);
     if (c.services_file) TempWorkingDirectory::WriteFile("virore-services.json", c.services_file);
     AppOptions options;
     LogCapture log;

@@ -66,9 +66,7 @@ class HeartbeatControllerTest : public testing::Test {
   }
   void TearDown() override { RemoveStoreFiles(store_->path()); }
 
-  HeartbeatController MakeController() {
-    return HeartbeatController(key_, &logger_, dates_);
-  }
+  HeartbeatController MakeController() { return HeartbeatController(key_, &logger_, dates_); }
 
   StoredHeartbeats Stored() {
     StoredHeartbeats stored;

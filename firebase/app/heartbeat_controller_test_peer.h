@@ -16,9 +16,7 @@ class HeartbeatControllerTestPeer {
   // One logging step, as the worker runs it. No step may run concurrently
   // with another, and LogHeartbeat's steps run on the controller's worker:
   // call this only on a controller that is not logging.
-  static void LogHeartbeatStep(HeartbeatController& controller) {
-    controller.LogHeartbeatStep();
-  }
+  static void LogHeartbeatStep(HeartbeatController& controller) { controller.LogHeartbeatStep(); }
 };
 
 }  // namespace heartbeat

@@ -207,8 +207,8 @@ bool ReplacesInOneStepWhileRead(const std::string& store_path) {
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
   }
-  const HANDLE reader = CreateFileW(target.c_str(), GENERIC_READ, kShareAll, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE reader = CreateFileW(target.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
   if (reader != INVALID_HANDLE_VALUE) {
     one_step = internal::RenameWithPosixSemantics(source, target) == ERROR_SUCCESS;
     CloseHandle(reader);

@@ -48,8 +48,8 @@ void RunWriterLoop(const std::string& app_key, const std::function<void()>& star
   StoredHeartbeats current;
   storage.ReadHeartbeats(&current);
   // Carry on after the record in place, so that every round moves the store on.
-  std::size_t next = static_cast<std::size_t>(
-      std::find(records.begin(), records.end(), current) - records.begin());
+  std::size_t next = static_cast<std::size_t>(std::find(records.begin(), records.end(), current) -
+                                              records.begin());
   started();
   for (;;) {
     next = (next + 1) % records.size();
@@ -100,8 +100,8 @@ namespace {
 using testing::Contains;
 using testing::Each;
 using testing::EndsWith;
-using testing::IsEmpty;
 using testing::HasSubstr;
+using testing::IsEmpty;
 using testing::SizeIs;
 using testing::StartsWith;
 
@@ -139,8 +139,7 @@ class HeartbeatDurabilityTest : public testing_support::StorageTest {
 };
 
 bool Verifies(const std::string& bytes) {
-  flatbuffers::Verifier verifier(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                 bytes.size());
+  flatbuffers::Verifier verifier(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   return VerifyHeartbeatStoreRootBuffer(verifier);
 }
 
@@ -155,7 +154,8 @@ TEST_F(HeartbeatDurabilityTest, AWriterKilledAtAnyMomentLeavesAWholeRecord) {
   for (int i = kTimedWrites - 1; i >= 0; --i) ASSERT_TRUE(storage.WriteHeartbeats(records[i]));
   const auto write_time = std::chrono::duration_cast<std::chrono::microseconds>(
       (std::chrono::steady_clock::now() - start) / kTimedWrites);
-  std::uniform_int_distribution<long long> spread(0, std::max<long long>(4 * write_time.count(), 1));
+  std::uniform_int_distribution<long long> spread(0,
+                                                  std::max<long long>(4 * write_time.count(), 1));
   const unsigned seed = std::random_device()();
   std::mt19937 random(seed);
   SCOPED_TRACE("seed " + std::to_string(seed));
@@ -168,8 +168,8 @@ TEST_F(HeartbeatDurabilityTest, AWriterKilledAtAnyMomentLeavesAWholeRecord) {
     RemoveTemporaryFiles(storage.path());  // so that one found later is this writer's
     std::string error;
     ASSERT_TRUE(KillWriterAfter(app_key, delay, &error)) << error;
-    const std::string where =
-        "round " + std::to_string(round) + ", killed after " + std::to_string(delay.count()) + " us";
+    const std::string where = "round " + std::to_string(round) + ", killed after " +
+                              std::to_string(delay.count()) + " us";
 
     // Killed between creating the new content and moving it into place.
     if (RemoveTemporaryFiles(storage.path()) > 0) ++interrupted;

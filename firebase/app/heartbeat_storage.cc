@@ -72,8 +72,7 @@ std::vector<std::uint8_t> BuildBuffer(const StoredHeartbeats& record) {
 StoredHeartbeats ParseBuffer(const std::string& bytes) {
   StoredHeartbeats record;
   if (bytes.empty()) return record;
-  flatbuffers::Verifier verifier(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                 bytes.size());
+  flatbuffers::Verifier verifier(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   if (!VerifyHeartbeatStoreRootBuffer(verifier)) return record;
   const HeartbeatStoreRoot* root = GetHeartbeatStoreRoot(bytes.data());
   if (root->last_logged_date() != nullptr) {

@@ -96,19 +96,15 @@ TEST_F(HeartbeatStorageTest, RecordsRoundTrip) {
 // The bytes of TwoAgents() as the store writes them: the builder order fixes
 // them, and stores written by earlier runs must keep reading.
 const unsigned char kTwoAgentsBuffer[] = {
-  0x04, 0x00, 0x00, 0x00, 0xd0, 0xff, 0xff, 0xff, 0x78, 0x00, 0x00, 0x00,
-  0x04, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x28, 0x00, 0x00, 0x00,
-  0x04, 0x00, 0x00, 0x00, 0xe8, 0xff, 0xff, 0xff, 0x0c, 0x00, 0x00, 0x00,
-  0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00,
-  0x62, 0x2f, 0x32, 0x00, 0x08, 0x00, 0x0c, 0x00, 0x04, 0x00, 0x08, 0x00,
-  0x08, 0x00, 0x00, 0x00, 0x34, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00,
-  0x02, 0x00, 0x00, 0x00, 0x18, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00,
-  0x0a, 0x00, 0x00, 0x00, 0x32, 0x30, 0x32, 0x34, 0x2d, 0x30, 0x33, 0x2d,
-  0x30, 0x31, 0x00, 0x00, 0x0a, 0x00, 0x00, 0x00, 0x32, 0x30, 0x32, 0x34,
-  0x2d, 0x30, 0x32, 0x2d, 0x32, 0x39, 0x00, 0x00, 0x07, 0x00, 0x00, 0x00,
-  0x61, 0x67, 0x65, 0x6e, 0x74, 0x2f, 0x31, 0x00, 0x0a, 0x00, 0x00, 0x00,
-  0x32, 0x30, 0x32, 0x34, 0x2d, 0x30, 0x33, 0x2d, 0x30, 0x31, 0x00, 0x00
-};
+    0x04, 0x00, 0x00, 0x00, 0xd0, 0xff, 0xff, 0xff, 0x78, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00,
+    0x02, 0x00, 0x00, 0x00, 0x28, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0xe8, 0xff, 0xff, 0xff,
+    0x0c, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00,
+    0x62, 0x2f, 0x32, 0x00, 0x08, 0x00, 0x0c, 0x00, 0x04, 0x00, 0x08, 0x00, 0x08, 0x00, 0x00, 0x00,
+    0x34, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00, 0x18, 0x00, 0x00, 0x00,
+    0x04, 0x00, 0x00, 0x00, 0x0a, 0x00, 0x00, 0x00, 0x32, 0x30, 0x32, 0x34, 0x2d, 0x30, 0x33, 0x2d,
+    0x30, 0x31, 0x00, 0x00, 0x0a, 0x00, 0x00, 0x00, 0x32, 0x30, 0x32, 0x34, 0x2d, 0x30, 0x32, 0x2d,
+    0x32, 0x39, 0x00, 0x00, 0x07, 0x00, 0x00, 0x00, 0x61, 0x67, 0x65, 0x6e, 0x74, 0x2f, 0x31, 0x00,
+    0x0a, 0x00, 0x00, 0x00, 0x32, 0x30, 0x32, 0x34, 0x2d, 0x30, 0x33, 0x2d, 0x30, 0x31, 0x00, 0x00};
 
 TEST_F(HeartbeatStorageTest, WritesTheFixedByteLayout) {
   HeartbeatStorage storage = MakeStorage(UniqueAppKey("layout"));
@@ -128,10 +124,9 @@ TEST_F(HeartbeatStorageTest, SchemaCompilerDecodesTheStore) {
     std::string json;
   } cases[] = {
       {StoredHeartbeats{}, R"({"last_logged_date":"","heartbeats":[]})"},
-      {TwoAgents(),
-       R"({"last_logged_date":"2024-03-01","heartbeats":[)"
-       R"({"user_agent":"agent/1","dates":["2024-02-29","2024-03-01"]},)"
-       R"({"user_agent":"b/2","dates":[]}]})"},
+      {TwoAgents(), R"({"last_logged_date":"2024-03-01","heartbeats":[)"
+                    R"({"user_agent":"agent/1","dates":["2024-02-29","2024-03-01"]},)"
+                    R"({"user_agent":"b/2","dates":[]}]})"},
   };
   const fs::path out = fs::temp_directory_path() / UniqueAppKey("flatc");
   fs::create_directories(out);
@@ -140,8 +135,8 @@ TEST_F(HeartbeatStorageTest, SchemaCompilerDecodesTheStore) {
     ASSERT_TRUE(storage.WriteHeartbeats(c.record));
     fs::copy_file(fs::u8path(storage.path()), out / "store.bin",
                   fs::copy_options::overwrite_existing);
-    const std::string command = flatc + " --json --strict-json --raw-binary -o " +
-                                out.string() + " " + CORVANE_TEST_HEARTBEAT_SCHEMA + " -- " +
+    const std::string command = flatc + " --json --strict-json --raw-binary -o " + out.string() +
+                                " " + CORVANE_TEST_HEARTBEAT_SCHEMA + " -- " +
                                 (out / "store.bin").string();
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     std::string json;
@@ -182,9 +177,9 @@ TEST_F(HeartbeatStorageTest, DamagedContentReadsEmptyAndIsReplacedByTheNextWrite
   }();
   const std::string damaged[] = {
       "garbage bytes that are no store",
-      std::string("\x04\x00\x00\x00", 4),       // root offset pointing at the end
+      std::string("\x04\x00\x00\x00", 4),          // root offset pointing at the end
       std::string("\xff\xff\xff\x7f\0\0\0\0", 8),  // root offset far outside
-      valid.substr(0, valid.size() - 3),         // a store cut short
+      valid.substr(0, valid.size() - 3),           // a store cut short
   };
   for (const std::string& bytes : damaged) {
     WriteWholeFile(storage.path(), bytes);
@@ -222,8 +217,7 @@ TEST_F(HeartbeatStorageTest, EntriesOfOneUserAgentMergeInFileOrder) {
     return CreateHeartbeatAgentEntry(builder, agent, list);
   };
   std::vector<flatbuffers::Offset<HeartbeatAgentEntry>> entries = {
-      entry("ua", {"2024-01-01", "2024-01-02"}),
-      entry("other", {"2024-01-03"}),
+      entry("ua", {"2024-01-01", "2024-01-02"}), entry("other", {"2024-01-03"}),
       entry("ua", {"2024-01-04"}),
       HeartbeatAgentEntryBuilder(builder).Finish(),  // neither field present
   };
@@ -233,8 +227,9 @@ TEST_F(HeartbeatStorageTest, EntriesOfOneUserAgentMergeInFileOrder) {
   builder.Finish(root.Finish());
 
   HeartbeatStorage storage = MakeStorage(UniqueAppKey("merge"));
-  WriteWholeFile(storage.path(), std::string(reinterpret_cast<const char*>(builder.GetBufferPointer()),
-                                             builder.GetSize()));
+  WriteWholeFile(
+      storage.path(),
+      std::string(reinterpret_cast<const char*>(builder.GetBufferPointer()), builder.GetSize()));
   StoredHeartbeats read;
   ASSERT_TRUE(storage.ReadHeartbeats(&read));
   EXPECT_EQ(read.last_logged_date, "");
@@ -261,9 +256,8 @@ TEST_F(HeartbeatStorageTest, FailedReplaceLeavesNoTemporaryFile) {
   fs::remove(fs::u8path(storage.path()));
   fs::create_directories(fs::u8path(storage.path()) / "occupied");
   EXPECT_FALSE(storage.WriteHeartbeats(TwoAgents()));
-  EXPECT_THAT(logger_.TakeMessages(),
-              ElementsAre("ERROR: Unable to replace '" + storage.path() +
-                          "'; the stored heartbeats are unchanged."));
+  EXPECT_THAT(logger_.TakeMessages(), ElementsAre("ERROR: Unable to replace '" + storage.path() +
+                                                  "'; the stored heartbeats are unchanged."));
   EXPECT_THAT(TemporaryFilesOf(storage.path()), IsEmpty());
   EXPECT_TRUE(fs::is_directory(fs::u8path(storage.path()) / "occupied"));
 }
@@ -282,15 +276,15 @@ TEST_F(HeartbeatStorageTest, AWriteRemovesOnlyItsStoresStaleTemporaryFiles) {
     bool removed;
   } entries[] = {
       {store + ".tmp-0123456789abcdef", false, true, true},
-      {store + ".tmp-fedcba9876543210", false, false, false},   // a write that may be at work
-      {store + ".tmp-ffffffffffffffff", true, true, false},     // a folder
-      {store + ".tmp-0123456789abcde", false, true, false},     // one digit short
-      {store + ".tmp-0123456789abcdef0", false, true, false},   // one digit more
-      {store + ".tmp-0123456789abcdeg", false, true, false},    // not a hexadecimal digit
-      {store + ".tmp-AAAAAAAAAAAAAAAA", false, true, false},    // not as a write names it
+      {store + ".tmp-fedcba9876543210", false, false, false},  // a write that may be at work
+      {store + ".tmp-ffffffffffffffff", true, true, false},    // a folder
+      {store + ".tmp-0123456789abcde", false, true, false},    // one digit short
+      {store + ".tmp-0123456789abcdef0", false, true, false},  // one digit more
+      {store + ".tmp-0123456789abcdeg", false, true, false},   // not a hexadecimal digit
+      {store + ".tmp-AAAAAAAAAAAAAAAA", false, true, false},   // not as a write names it
       {store + ".tmp-0011223344556677.bak", false, true, false},
       {store + ".tmp", false, true, false},
-      {store + "x.tmp-0123456789abcdef", false, true, false},   // another store's
+      {store + "x.tmp-0123456789abcdef", false, true, false},  // another store's
       {other.path() + ".tmp-0123456789abcdef", false, true, false},
   };
   const auto two_minutes_ago = fs::file_time_type::clock::now() - std::chrono::minutes(2);

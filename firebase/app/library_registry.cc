@@ -8,9 +8,10 @@ void LibraryRegistry::Register(const std::string& name, const std::string& versi
   auto found = libraries_.find(name);
   if (found != libraries_.end() && !found->second.empty()) {
     if (found->second == version) return;
-    LogWarning("Library %s is already registered with version %s. This will be overridden "
-               "with version %s.",
-               name.c_str(), found->second.c_str(), version.c_str());
+    LogWarning(
+        "Library %s is already registered with version %s. This will be overridden "
+        "with version %s.",
+        name.c_str(), found->second.c_str(), version.c_str());
   }
   libraries_[name] = version;
   RebuildUserAgent();

@@ -62,8 +62,8 @@ Mutex& PlatformOutputLock() {
 [[maybe_unused]] Mutex& g_platform_output_lock_at_start = PlatformOutputLock();
 
 const char* LevelPrefix(LogLevel level) {
-  static const char* const kPrefixes[] = {"VERBOSE: ", "DEBUG: ",   "INFO: ",
-                                          "WARNING: ", "ERROR: ", "ASSERT: "};
+  static const char* const kPrefixes[] = {
+      "VERBOSE: ", "DEBUG: ", "INFO: ", "WARNING: ", "ERROR: ", "ASSERT: "};
   auto index = static_cast<int32_t>(level);
   return index >= 0 && index < 6 ? kPrefixes[index] : "";
 }

@@ -40,8 +40,8 @@ std::string ReadDebugString(HANDLE process, const OUTPUT_DEBUG_STRING_INFO& info
 TEST(LogWindowsTest, DebuggerReceivesThePrefixedLineWithoutLineBreak) {
   wchar_t exe[MAX_PATH];
   ASSERT_NE(GetModuleFileNameW(nullptr, exe, MAX_PATH), 0u);
-  std::wstring command = std::wstring(L"\"") + exe +
-                         L"\" --gtest_filter=LogDebuggeeChild.LogsTwoWarnings";
+  std::wstring command =
+      std::wstring(L"\"") + exe + L"\" --gtest_filter=LogDebuggeeChild.LogsTwoWarnings";
   ASSERT_TRUE(SetEnvironmentVariableW(kChildVariable, L"1"));
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);

@@ -20,8 +20,7 @@ class LoggerBase {
   virtual LogLevel GetLogLevel() const = 0;
   // Delivers a message that has already passed this logger's level.
   // `args` is consumed.
-  virtual void EmitMessageV(LogLevel level, const char* format,
-                            va_list args) = 0;
+  virtual void EmitMessageV(LogLevel level, const char* format, va_list args) = 0;
 
   // Emits at level Error when Error is at least this logger's level.
   void LogError(const char* format, ...);

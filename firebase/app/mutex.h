@@ -43,9 +43,7 @@ class CAPABILITY("mutex") Mutex {
   void Release() RELEASE();
 
  private:
-  bool recursive() const {
-    return (static_cast<int32_t>(mode_) & 1) != 0;
-  }
+  bool recursive() const { return (static_cast<int32_t>(mode_) & 1) != 0; }
 
   // The platform's lock object (a Win32 HANDLE on Windows), owned.
   void* handle_;

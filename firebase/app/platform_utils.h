@@ -30,10 +30,8 @@ std::wstring Utf8ToNative(const std::string& utf8);
 // of 0 (leaving *error untouched) or on failure (then setting *error when
 // given). Unpaired surrogates, and on POSIX every unit that is not a Unicode
 // scalar value, are replaced by U+FFFD.
-std::string NativeToUtf8(const wchar_t* chars, std::size_t count,
-                         std::string* error = nullptr);
-inline std::string NativeToUtf8(const std::wstring& native,
-                                std::string* error = nullptr) {
+std::string NativeToUtf8(const wchar_t* chars, std::size_t count, std::string* error = nullptr);
+inline std::string NativeToUtf8(const std::wstring& native, std::string* error = nullptr) {
   return NativeToUtf8(native.data(), native.size(), error);
 }
 

@@ -49,8 +49,9 @@ bool FindLocalAppDataFolder(std::wstring* folder, std::string* error) {
     const char* home = std::getenv("HOME");
     if (home == nullptr || home[0] == '\0') {
       if (error) {
-        *error = "Failed to find the local application data directory "
-                 "(neither XDG_DATA_HOME nor HOME is set)";
+        *error =
+            "Failed to find the local application data directory "
+            "(neither XDG_DATA_HOME nor HOME is set)";
       }
       return false;
     }

@@ -60,7 +60,9 @@ TEST_F(AppDataDirTest, EmptyComponentsAreSkipped) {
 }
 
 TEST_F(AppDataDirTest, NonAsciiNames) {
-  const std::string name = unique_ + "/Gr\xC3\xBC\xC3\x9F" "e-\xE6\x97\xA5\xF0\x9F\x98\x80";
+  const std::string name = unique_ +
+                           "/Gr\xC3\xBC\xC3\x9F"
+                           "e-\xE6\x97\xA5\xF0\x9F\x98\x80";
   std::string error;
   const std::string folder = AppDataDir(name.c_str(), &error);
   EXPECT_EQ(folder, base_ + "/" + name) << error;
@@ -105,9 +107,9 @@ TEST_F(AppDataDirTest, FileInTheWay) {
 TEST(TextConversionTest, RoundTripsNonAscii) {
   const std::string texts[] = {
       "plain",
-      "caf\xC3\xA9",                       // two-byte sequence
-      "\xE6\x97\xA5\xE6\x9C\xAC",          // three-byte sequences
-      "\xF0\x9F\x98\x80 smile",            // outside the BMP: a surrogate pair on Windows
+      "caf\xC3\xA9",               // two-byte sequence
+      "\xE6\x97\xA5\xE6\x9C\xAC",  // three-byte sequences
+      "\xF0\x9F\x98\x80 smile",    // outside the BMP: a surrogate pair on Windows
       std::string("nul\0inside", 10),
   };
   for (const std::string& text : texts) {
@@ -134,10 +136,12 @@ TEST(TextConversionTest, MalformedInputBecomesReplacementCharacters) {
     std::string utf8;
     std::wstring native;
   } cases[] = {
-      {"a\xFF" "b", L"a\uFFFDb"},        // byte that never starts a sequence
-      {"a\xC3", L"a\uFFFD"},             // sequence cut at the end
-      {"\xC3(", L"\uFFFD("},             // sequence cut by an ASCII byte
-      {"\xE6\x97(", L"\uFFFD("},         // one replacement for the valid prefix
+      {"a\xFF"
+       "b",
+       L"a\uFFFDb"},              // byte that never starts a sequence
+      {"a\xC3", L"a\uFFFD"},      // sequence cut at the end
+      {"\xC3(", L"\uFFFD("},      // sequence cut by an ASCII byte
+      {"\xE6\x97(", L"\uFFFD("},  // one replacement for the valid prefix
   };
   for (const auto& c : cases) {
     EXPECT_EQ(Utf8ToNative(c.utf8), c.native) << testing::PrintToString(c.utf8);

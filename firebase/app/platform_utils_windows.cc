@@ -18,8 +18,7 @@ namespace internal {
 
 bool FindLocalAppDataFolder(std::wstring* folder, std::string* error) {
   PWSTR known = nullptr;
-  const HRESULT result =
-      SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &known);
+  const HRESULT result = SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &known);
   if (FAILED(result)) {
     CoTaskMemFree(known);
     if (error) {
@@ -38,8 +37,7 @@ bool CreateDirectoryIfMissing(const std::wstring& path, std::string* error) {
   std::string message;
   if (GetLastError() == ERROR_ALREADY_EXISTS) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES &&
-        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
       return true;
     }
     message = "Could not create directory " + NativeToUtf8(path);
@@ -76,15 +74,14 @@ std::string NativeToUtf8(const wchar_t* chars, std::size_t count, std::string* e
     return "";
   }
   const int length = static_cast<int>(count);
-  const int needed =
-      WideCharToMultiByte(CP_UTF8, 0, chars, length, nullptr, 0, nullptr, nullptr);
+  const int needed = WideCharToMultiByte(CP_UTF8, 0, chars, length, nullptr, 0, nullptr, nullptr);
   if (needed <= 0) {
     if (error) *error = "NativeToUtf8 failed with code " + std::to_string(GetLastError());
     return "";
   }
   std::vector<char> buffer(static_cast<std::size_t>(needed) + 1, '\0');
-  const int written = WideCharToMultiByte(CP_UTF8, 0, chars, length, buffer.data(),
-                                          needed + 1, nullptr, nullptr);
+  const int written =
+      WideCharToMultiByte(CP_UTF8, 0, chars, length, buffer.data(), needed + 1, nullptr, nullptr);
   if (written <= 0 || written > needed || buffer[needed] != '\0') {
     if (error) {
       *error = "NativeToUtf8 failed: WideCharToMultiByte returned " + std::to_string(written);

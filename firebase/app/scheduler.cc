@@ -65,9 +65,9 @@ void Scheduler::StartWorkerLocked() {
 RequestStatusHandle Scheduler::Schedule(std::function<void()> function, uint64_t delay_ms,
                                         uint64_t repeat_ms) {
   auto status = std::make_shared<RequestStatusBlock>(repeat_ms != 0);
-  RequestPtr request(new ScheduledRequest{
-      0, std::make_shared<callback::CallbackStdFunction>(std::move(function)), delay_ms,
-      repeat_ms, 0, status});
+  RequestPtr request(
+      new ScheduledRequest{0, std::make_shared<callback::CallbackStdFunction>(std::move(function)),
+                           delay_ms, repeat_ms, 0, status});
   {
     MutexGuard hold(scheduler_lock_);
     // Once destruction has begun nothing more is queued, or a callback that

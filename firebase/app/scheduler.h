@@ -45,7 +45,7 @@ struct RequestStatusBlock {
   // The worker does not run a cancelled request.
   bool cancelled GUARDED_BY(status_lock) = false;
   bool triggered GUARDED_BY(status_lock) = false;  // set after each run
-  bool repeating;  // the repeat interval is not 0; never changes
+  bool repeating;                                  // the repeat interval is not 0; never changes
 };
 
 // The caller's view of a scheduled request. Dropping it changes nothing.
@@ -86,8 +86,8 @@ class Scheduler {
   // come due. Any thread, callbacks of this scheduler included; once
   // destruction has begun the request is freed unrun at once. Throws
   // std::system_error when the worker thread cannot be started.
-  RequestStatusHandle Schedule(std::function<void()> callback,
-                               uint64_t delay_ms = 0, uint64_t repeat_ms = 0);
+  RequestStatusHandle Schedule(std::function<void()> callback, uint64_t delay_ms = 0,
+                               uint64_t repeat_ms = 0);
 
  private:
   struct ScheduledRequest {

@@ -18,7 +18,7 @@ using corvane_testing::TempWorkingDirectory;
 TEST(ReadWholeSharedFileTest, ReadsFilesUpToTheBoundAndSaysWhyNot) {
   struct Case {
     const char* name;
-    const char* file;      // null: absent
+    const char* file;  // null: absent
     std::string content;
     WholeFileRead expected;
     std::string expected_contents;

@@ -117,8 +117,8 @@ const char* NameOf(Target target) {
 }
 
 TEST_F(ReplaceTest, EachWayReplacesWholeOrChangesNothing) {
-  using Method = DWORD (*)(const std::wstring& from, const std::wstring& to,
-                           const std::wstring& aside);
+  using Method =
+      DWORD (*)(const std::wstring& from, const std::wstring& to, const std::wstring& aside);
   const struct {
     const char* name;
     Method replace;
@@ -127,10 +127,8 @@ TEST_F(ReplaceTest, EachWayReplacesWholeOrChangesNothing) {
        [](const std::wstring& from, const std::wstring& to, const std::wstring&) {
          return internal::RenameWithPosixSemantics(from, to);
        }},
-      {"MoveFileExW",
-       [](const std::wstring& from, const std::wstring& to, const std::wstring&) {
-         return internal::MoveReplacing(from, to);
-       }},
+      {"MoveFileExW", [](const std::wstring& from, const std::wstring& to,
+                         const std::wstring&) { return internal::MoveReplacing(from, to); }},
       {"ReplaceFileW", internal::ReplaceWithReplaceFile},
   };
   const Target targets[] = {Target::kFree, Target::kHeldSharingDelete,
@@ -203,10 +201,8 @@ TEST_F(ReplaceTest, RenameReplacingSucceedsWhereverHoldersShareDeleting) {
     Target target;
     bool replaced;
   } cases[] = {
-      {Target::kFree, true},
-      {Target::kHeldSharingDelete, true},
-      {Target::kMissing, true},
-      {Target::kHeldNotSharingDelete, false},
+      {Target::kFree, true},    {Target::kHeldSharingDelete, true},
+      {Target::kMissing, true}, {Target::kHeldNotSharingDelete, false},
       {Target::kFolder, false},
   };
   const std::string from = NativeToUtf8(source_);
@@ -251,8 +247,7 @@ TEST_F(ReplaceTest, RenameReplacingWaitsForAHolderThatLetsGoSoon) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     CloseHandle(holder);
   });
-  EXPECT_TRUE(
-      RenameReplacing(NativeToUtf8(source_), NativeToUtf8(target_), NativeToUtf8(aside_)));
+  EXPECT_TRUE(RenameReplacing(NativeToUtf8(source_), NativeToUtf8(target_), NativeToUtf8(aside_)));
   letting_go.join();
   EXPECT_EQ(ReadFileAt(target_), "new");
 }
@@ -268,8 +263,8 @@ TEST_F(ReplaceTest, EveryOpenSharesDeleting) {
     if (mode != SharedFileMode::kCreateNew) WriteFileAt(target_, "old");
     SharedFile stream = OpenSharedFile(NativeToUtf8(target_), mode);
     ASSERT_TRUE(stream);
-    const HANDLE other = CreateFileW(target_.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING,
-                                     0, nullptr);
+    const HANDLE other =
+        CreateFileW(target_.c_str(), DELETE, kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
     EXPECT_NE(other, INVALID_HANDLE_VALUE) << "error " << GetLastError();
     if (other != INVALID_HANDLE_VALUE) CloseHandle(other);
   }

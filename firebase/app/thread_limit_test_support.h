@@ -85,9 +85,8 @@ inline int RunChild(const std::function<void(ThreadStartLimit&)>& body,
       ADD_FAILURE() << "no user \"nobody\" to run the test as";
       return 1;
     }
-    if (chown(folder.c_str(), nobody->pw_uid, nobody->pw_gid) != 0 ||
-        setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 ||
-        setuid(nobody->pw_uid) != 0) {
+    if (chown(folder.c_str(), nobody->pw_uid, nobody->pw_gid) != 0 || setgroups(0, nullptr) != 0 ||
+        setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) {
       ADD_FAILURE() << "cannot become \"nobody\": " << std::strerror(errno);
       return 1;
     }

@@ -54,8 +54,7 @@ class ValueGenerator {
   // A size for strings and arrays: mostly small, sometimes at or around a
   // boundary of the size form, sometimes a few KiB or more.
   size_t Size() {
-    static const size_t kEdges[] = {0,   1,   7,    8,    15,    16,   31,
-                                    32,  33,  253,  254,  255,   4095, 4096};
+    static const size_t kEdges[] = {0, 1, 7, 8, 15, 16, 31, 32, 33, 253, 254, 255, 4095, 4096};
     static const size_t kLarge[] = {65535, 65536, 70000};
     switch (Below(64)) {
       case 0:

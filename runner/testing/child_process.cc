@@ -23,10 +23,10 @@ ChildResult RunAndCapture(const std::wstring& command_line, const std::wstring& 
   startup.hStdError = write_end;
   PROCESS_INFORMATION process{};
   std::wstring mutable_command_line = command_line;
-  result.started = CreateProcessW(nullptr, mutable_command_line.data(), nullptr, nullptr, TRUE, 0,
-                                  nullptr,
-                                  working_directory.empty() ? nullptr : working_directory.c_str(),
-                                  &startup, &process) != 0;
+  result.started =
+      CreateProcessW(nullptr, mutable_command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                     working_directory.empty() ? nullptr : working_directory.c_str(), &startup,
+                     &process) != 0;
   CloseHandle(write_end);
   CloseHandle(no_input);
   if (!result.started) {

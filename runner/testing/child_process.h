@@ -12,7 +12,7 @@ struct ChildResult {
   bool started = false;
   bool finished = false;  // false: it was still running at the time-out and was ended
   DWORD exit_code = 0;
-  std::string output;     // standard output and error, interleaved as written
+  std::string output;  // standard output and error, interleaved as written
 };
 
 // Called about every 20 ms while the child runs, with its process id, to

@@ -27,8 +27,8 @@ int wmain(int argc, wchar_t** argv) {
     std::FILE* file = _wfopen(argv[3], L"wb");
     if (file == nullptr) return 2;
     char text[1024];
-    int bytes = WideCharToMultiByte(CP_UTF8, 0, seen.c_str(), -1, text, sizeof(text), nullptr,
-                                    nullptr);
+    int bytes =
+        WideCharToMultiByte(CP_UTF8, 0, seen.c_str(), -1, text, sizeof(text), nullptr, nullptr);
     std::fwrite(text, 1, bytes > 0 ? static_cast<size_t>(bytes - 1) : 0, file);
     return std::fclose(file) == 0 ? 0 : 2;
   }
