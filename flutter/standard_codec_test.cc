@@ -458,6 +458,17 @@ TEST(StandardCodecTest, BufferWriterAppendsTheBytesOfAnyOtherWriter) {
   std::vector<EncodableValue> values = EveryKindOfValue();
   codec_testing::ValueGenerator generator(21);
   for (int i = 0; i < 300; ++i) values.push_back(EncodableValue(generator.List(2)));
+  // Lists that outgrow the writer's first buffer (16 KiB, see WriteValue)
+  // with a padded value at each position about that point: the padding
+  // still counts from the vector's first byte once the writer moves on.
+  for (size_t filler = 0; filler < 12; ++filler) {
+    ValueList list(1365, EncodableValue("0123456789"));
+    list.push_back(EncodableValue(std::string(filler, 'f')));
+    list.push_back(EncodableValue(1.5));
+    list.push_back(EncodableValue(std::vector<int64_t>{-3, 4}));
+    list.push_back(EncodableValue(std::vector<float>{0.25f}));
+    values.push_back(EncodableValue(std::move(list)));
+  }
   const StandardCodecSerializer& serializer = StandardCodecSerializer::GetInstance();
   for (const EncodableValue& value : values) {
     for (size_t prefix : {0, 1, 3, 7}) {
