@@ -320,8 +320,10 @@ constexpr size_t kBlockBytes = 4096;
 // The cursor (`at`) travels as an argument and a return value, so that it
 // stays in a register. Every call that can throw records the position first:
 // the bytes written so far move into the vector, and the destructor cuts the
-// vector back to them, so that its size is the write position whenever the
-// writer goes, an exception included.
+// vector back to them. So the vector never holds a byte that was not written:
+// when the writer returns, its size is the write position; when an exception
+// passes, it holds a prefix of what was written (without the bytes still on
+// the stack, if moving them was what failed).
 class DirectWriter {
  public:
   explicit DirectWriter(std::vector<uint8_t>* bytes)
