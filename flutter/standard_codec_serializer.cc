@@ -304,29 +304,61 @@ EncodableValue ReadString(ByteStreamReader* stream) {
 // speed and never zero-filled first.
 constexpr size_t kBlockBytes = 4096;
 
-// The output vector seen as [data, end): its size is kept beyond the write
-// position, the room ahead zero-filled by resize() and overwritten as values
-// are written. The cursor (`at`) travels as an argument and a return value, so
-// that it stays in a register. The destructor cuts the vector back to the
-// position last recorded, so its size is the write position whenever the
-// writer goes, an exception included: every call that can throw records the
-// position first.
+// Where a container is written: first a buffer on the stack, then the output
+// vector itself. A message that fits on the stack (most requests and replies)
+// reaches the vector with one insert, and none of the vector's room is
+// zero-filled for it. Past that the writer moves onto the vector: its size is
+// kept beyond the write position, the room ahead zero-filled by resize() and
+// overwritten as values are written.
+//
+// The stack buffer is there above all to spare the vector its growth steps:
+// each copies what the vector holds into a new block, which the allocator
+// mostly places right after the old one, 16 bytes further modulo 4 KiB, and a
+// copy between addresses that close modulo 4 KiB ran 3.5 times slower than
+// others on the development machine.
+//
+// The cursor (`at`) travels as an argument and a return value, so that it
+// stays in a register. Every call that can throw records the position first:
+// the bytes written so far move into the vector, and the destructor cuts the
+// vector back to them. So the vector never holds a byte that was not written:
+// when the writer returns, its size is the write position; when an exception
+// passes, it holds a prefix of what was written (without the bytes still on
+// the stack, if moving them was what failed).
 class DirectWriter {
  public:
-  explicit DirectWriter(std::vector<uint8_t>* bytes) : bytes_(bytes), position_(bytes->size()) {
-    Refill(0);
+  explicit DirectWriter(std::vector<uint8_t>* bytes)
+      : bytes_(bytes),
+        position_(bytes->size()),
+        origin_(bytes->size()),
+        data_(stack_),
+        end_(stack_ + sizeof(stack_)) {}
+  ~DirectWriter() {
+    if (!on_stack()) bytes_->resize(position_);  // shrinks only: never throws
   }
-  ~DirectWriter() { bytes_->resize(position_); }  // shrinks only: never throws
   DirectWriter(const DirectWriter&) = delete;
   DirectWriter& operator=(const DirectWriter&) = delete;
 
-  uint8_t* cursor() const { return data_ + position_; }
+  uint8_t* cursor() const { return data_ + (position_ - origin_); }
   // Offset of `at` from the vector's first byte, which padding counts from.
-  size_t OffsetOf(const uint8_t* at) const { return static_cast<size_t>(at - data_); }
-  void Record(const uint8_t* at) { position_ = OffsetOf(at); }
+  size_t OffsetOf(const uint8_t* at) const { return origin_ + static_cast<size_t>(at - data_); }
 
-  // Room for `length` bytes at `at`; returns where to write them (the vector
-  // may have moved).
+  // Makes the vector hold every byte written before `at`, and returns where
+  // to write on (the writer is on the vector from then on).
+  uint8_t* Record(uint8_t* at) {
+    if (on_stack()) {
+      bytes_->insert(bytes_->end(), stack_, at);
+      position_ = bytes_->size();
+      origin_ = 0;
+      data_ = bytes_->data();
+      end_ = data_ + position_;  // no room ahead yet: the next claim grows
+      return end_;
+    }
+    position_ = OffsetOf(at);
+    return at;
+  }
+
+  // Room for `length` bytes at `at`; returns where to write them (the writer
+  // may have moved onto the vector, or the vector itself may have moved).
   uint8_t* Claim(uint8_t* at, size_t length) {
     if (static_cast<size_t>(end_ - at) >= length) return at;
     return Grow(at, length);
@@ -348,9 +380,16 @@ class DirectWriter {
   }
 
  private:
+  // Holds a typical request or reply (initializeCore's reply for 100 apps
+  // takes 15.2 KB); a value that does not fit in what is left moves the
+  // writer onto the vector. Used once per call: nested containers are written
+  // into the same writer.
+  static constexpr size_t kStackBytes = 16384;
   // Zero-filled room ahead of the position is capped at this, so that the
   // fill stays small beside what is written.
   static constexpr size_t kFillStep = 4096;
+
+  bool on_stack() const { return data_ == stack_; }
 
   [[gnu::noinline]] uint8_t* Grow(uint8_t* at, size_t length) {
     Record(at);
@@ -373,30 +412,38 @@ class DirectWriter {
   }
 
   std::vector<uint8_t>* bytes_;
-  size_t position_;  // the write position last recorded
-  uint8_t* data_ = nullptr;
-  uint8_t* end_ = nullptr;
+  size_t position_;  // the write position last recorded, in the vector
+  size_t origin_;    // the vector offset that data_ stands for
+  uint8_t* data_;
+  uint8_t* end_;
+  uint8_t stack_[kStackBytes];
 };
 
 inline uint8_t* PutSizeAt(uint8_t* at, size_t size) { return at + EncodeSize(size, at); }
 
 // Copies `length` bytes; short ones (most strings of real messages: names,
-// keys, identifiers) with two overlapping fixed-size moves instead of a call.
+// keys, identifiers, addresses) with two overlapping fixed-size moves instead
+// of a call.
 inline void CopyBytes(uint8_t* destination, const void* source, size_t length) {
   const auto* from = static_cast<const uint8_t*>(source);
-  if (length > 32) {
-    std::memcpy(destination, from, length);
-  } else if (length >= 16) {
+  if (length <= 16) {
+    if (length >= 8) {
+      std::memcpy(destination, from, 8);
+      std::memcpy(destination + length - 8, from + length - 8, 8);
+    } else if (length >= 4) {
+      std::memcpy(destination, from, 4);
+      std::memcpy(destination + length - 4, from + length - 4, 4);
+    } else {
+      for (size_t i = 0; i < length; ++i) destination[i] = from[i];
+    }
+  } else if (length <= 32) {
     std::memcpy(destination, from, 16);
     std::memcpy(destination + length - 16, from + length - 16, 16);
-  } else if (length >= 8) {
-    std::memcpy(destination, from, 8);
-    std::memcpy(destination + length - 8, from + length - 8, 8);
-  } else if (length >= 4) {
-    std::memcpy(destination, from, 4);
-    std::memcpy(destination + length - 4, from + length - 4, 4);
+  } else if (length <= 64) {
+    std::memcpy(destination, from, 32);
+    std::memcpy(destination + length - 32, from + length - 32, 32);
   } else {
-    for (size_t i = 0; i < length; ++i) destination[i] = from[i];
+    std::memcpy(destination, from, length);
   }
 }
 
@@ -526,7 +573,7 @@ uint8_t* WriteOtherDirect(DirectWriter& out, uint8_t* at, const EncodableValue& 
       // As the general path: the reader sees null.
       at = out.Claim(at, 1);
       *at++ = kNull;
-      out.Record(at);
+      at = out.Record(at);
       PrintUnhandledCustom();
       return at;
     case kFloat32ArrayIndex:

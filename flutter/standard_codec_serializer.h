@@ -55,7 +55,9 @@ class StandardCodecSerializer {
   // Writes the tag of the value's alternative, then its payload. Where no
   // override could see it (this object is exactly a StandardCodecSerializer
   // and `stream` is a ByteBufferStreamWriter) a list or map is written in one
-  // pass straight into the writer's vector; the bytes are the same.
+  // pass, through a buffer on the stack (16 KiB, used once per call), into
+  // the writer's vector; the bytes are the same. If writing throws, the
+  // vector holds a prefix of the value's bytes and nothing else.
   virtual void WriteValue(const EncodableValue& value, ByteStreamWriter* stream) const;
 
   // Reads the payload of a value whose tag byte `type` was just consumed.

@@ -458,6 +458,17 @@ TEST(StandardCodecTest, BufferWriterAppendsTheBytesOfAnyOtherWriter) {
   std::vector<EncodableValue> values = EveryKindOfValue();
   codec_testing::ValueGenerator generator(21);
   for (int i = 0; i < 300; ++i) values.push_back(EncodableValue(generator.List(2)));
+  // Lists that outgrow the writer's first buffer (16 KiB, see WriteValue)
+  // with a padded value at each position about that point: the padding
+  // still counts from the vector's first byte once the writer moves on.
+  for (size_t filler = 0; filler < 12; ++filler) {
+    ValueList list(1365, EncodableValue("0123456789"));
+    list.push_back(EncodableValue(std::string(filler, 'f')));
+    list.push_back(EncodableValue(1.5));
+    list.push_back(EncodableValue(std::vector<int64_t>{-3, 4}));
+    list.push_back(EncodableValue(std::vector<float>{0.25f}));
+    values.push_back(EncodableValue(std::move(list)));
+  }
   const StandardCodecSerializer& serializer = StandardCodecSerializer::GetInstance();
   for (const EncodableValue& value : values) {
     for (size_t prefix : {0, 1, 3, 7}) {
@@ -476,42 +487,61 @@ TEST(StandardCodecTest, BufferWriterAppendsTheBytesOfAnyOtherWriter) {
   }
 }
 
-// A failure part-way through a list leaves the vector holding exactly the
-// bytes written before it: nothing of the room the writer had claimed ahead.
+// A failure part-way through a list leaves the vector holding a prefix of the
+// message, the bytes that had reached it: nothing of the room the writer had
+// claimed ahead. The first list fails early, while what it wrote may not
+// have reached the vector yet; the second fails after tens of KiB.
 TEST(StandardCodecTest, AFailureWhileWritingLeavesExactlyTheBytesWritten) {
-  const EncodableValue strings(ValueList(2000, EncodableValue("0123456789")));
-  const Bytes whole = Encode(strings);
-  {
+  const struct {
+    size_t count;
+    size_t heap_limit;
+    bool fails_past_the_start;
+  } cases[] = {{2000, 4096, false}, {20000, 65536, true}};
+  for (const auto& failing : cases) {
+    const EncodableValue strings(ValueList(failing.count, EncodableValue("0123456789")));
+    const Bytes whole = Encode(strings);
     Bytes bytes;
     bytes.reserve(512);
     ByteBufferStreamWriter writer(&bytes);
     {
-      heap_test_support::HeapWatch watch(4096);
+      heap_test_support::HeapWatch watch(failing.heap_limit);
       EXPECT_THROW(StandardCodecSerializer::GetInstance().WriteValue(strings, &writer),
                    std::bad_alloc);
     }
-    ASSERT_GT(bytes.size(), 0u);
-    ASSERT_LT(bytes.size(), whole.size());
-    EXPECT_EQ(bytes, Bytes(whole.begin(), whole.begin() + bytes.size()));
+    if (failing.fails_past_the_start) {
+      ASSERT_GT(bytes.size(), 0u) << failing.count;
+    }
+    ASSERT_LT(bytes.size(), whole.size()) << failing.count;
+    EXPECT_EQ(bytes, Bytes(whole.begin(), whole.begin() + bytes.size())) << failing.count;
   }
-  {
-    // Standard error that fails and then throws: the line about the
-    // unhandled custom value throws after its null was written.
-    struct RefusingBuffer : std::streambuf {};  // every write fails
+  // Standard error that fails and then throws: the line about the unhandled
+  // custom value throws after its null was written, once near the start of
+  // the message and once tens of KiB into it.
+  struct RefusingBuffer : std::streambuf {};  // every write fails
+  for (size_t leading : {1, 4000}) {
+    ValueList list(leading, EncodableValue("abc"));
+    list.push_back(EncodableValue(CustomValue(1)));
+    list.push_back(EncodableValue("def"));
+    ValueList as_read = list;
+    as_read[leading] = EncodableValue();
+    Bytes expected = Encode(EncodableValue(std::move(as_read)));
+    expected.resize(expected.size() - Hex("07 03 64 65 66").size());  // up to the null
+
     RefusingBuffer refusing;
     Bytes bytes;
     bytes.reserve(512);
     ByteBufferStreamWriter writer(&bytes);
     std::streambuf* const error_output = std::cerr.rdbuf(&refusing);
     std::cerr.exceptions(std::ios::badbit);
-    EXPECT_THROW(StandardCodecSerializer::GetInstance().WriteValue(
-                     EncodableValue(ValueList{EncodableValue("abc"), EncodableValue(CustomValue(1)),
-                                              EncodableValue("def")}),
-                     &writer),
-                 std::ios::failure);
+    EXPECT_THROW(
+        StandardCodecSerializer::GetInstance().WriteValue(EncodableValue(std::move(list)), &writer),
+        std::ios::failure);
     std::cerr.exceptions(std::ios::goodbit);
     std::cerr.rdbuf(error_output);
-    EXPECT_EQ(bytes, Hex("0C 03 07 03 61 62 63 00"));
+    EXPECT_EQ(bytes, expected) << leading << " strings before the custom value";
+    if (leading == 1) {
+      EXPECT_EQ(bytes, Hex("0C 03 07 03 61 62 63 00"));
+    }
   }
 }
 
