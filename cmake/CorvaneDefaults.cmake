@@ -24,6 +24,11 @@ endif()
 if(WIN32)
   # One self-contained executable per program: no MinGW runtime DLLs beside it.
   add_link_options(-static -static-libgcc -static-libstdc++)
+  # Sections page-aligned in the file as they are in memory (the linker's
+  # default file alignment is 512 bytes): Wine then maps each section straight
+  # from the file, where with the default it reads every section into fresh
+  # memory at each start (BENCHMARKS.md, "Start-up").
+  add_link_options(-Wl,--file-alignment=0x1000)
   add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0A00)
 endif()
 
