@@ -10,7 +10,7 @@ add_subdirectory(${CORVANE_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXC
 # The ThreadSanitizer build compiles only the tests labelled "concurrency".
 add_custom_target(concurrency_tests)
 
-# corvane_test(NAME name SOURCES a_test.cc ... LIBS lib ... [LABELS l ...]
+# corvane_test(NAME name SOURCES source ... LIBS lib ... [LABELS l ...]
 #              [DATA_HOME folder])
 # One test executable, registered as one CTest test (run through Wine in the
 # Windows build by CMAKE_CROSSCOMPILING_EMULATOR), linked with GoogleTest and

@@ -17,10 +17,10 @@
 #include <gtest/gtest.h>
 
 #include "runner/testing/child_process.h"
+#include "testing/debugged_process_windows.h"
 
 namespace {
 
-constexpr DWORD kDebugEventTimeoutMs = 30000;
 constexpr char kWrittenSignal[] = "console probe: written";
 
 // The rows of the screen buffer of the console that `process_id` is attached
@@ -56,84 +56,26 @@ std::vector<std::string> ReadConsoleOf(DWORD process_id) {
   return rows;
 }
 
-// The text of an OUTPUT_DEBUG_STRING_EVENT (narrow strings only).
-std::string DebugString(HANDLE process, const OUTPUT_DEBUG_STRING_INFO& info) {
-  if (info.fUnicode || info.nDebugStringLength == 0) {
-    return "";
-  }
-  std::string text(info.nDebugStringLength, '\0');
-  SIZE_T read = 0;
-  ReadProcessMemory(process, info.lpDebugStringData, text.data(), text.size(), &read);
-  text.resize(read);
-  text.erase(std::find(text.begin(), text.end(), '\0'), text.end());
-  return text;
-}
-
-struct DebuggedRun {
-  bool started = false;
-  bool exited = false;  // false: no debug event came in time and the probe was ended
-  DWORD exit_code = 0;
+struct ProbeRun {
+  corvane_testing::DebuggedRun run;
   bool signalled = false;            // the probe reported that it had written
   std::vector<std::string> console;  // the probe's console, read when it signalled
 };
 
 // Starts `command_line` under debugging without a console (DETACHED_PROCESS)
-// and runs the debug loop until it exits.
-DebuggedRun RunUnderDebuggerWithoutConsole(std::wstring command_line) {
-  DebuggedRun run;
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION process{};
-  run.started = CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, FALSE,
-                               DEBUG_ONLY_THIS_PROCESS | DETACHED_PROCESS, nullptr, nullptr,
-                               &startup, &process) != 0;
-  if (!run.started) {
-    return run;
-  }
-  DEBUG_EVENT event{};
-  while (!run.exited && WaitForDebugEvent(&event, kDebugEventTimeoutMs)) {
-    DWORD continue_status = DBG_CONTINUE;
-    switch (event.dwDebugEventCode) {
-      case CREATE_PROCESS_DEBUG_EVENT:
-        if (event.u.CreateProcessInfo.hFile != nullptr) {
-          CloseHandle(event.u.CreateProcessInfo.hFile);
-        }
-        break;
-      case LOAD_DLL_DEBUG_EVENT:
-        if (event.u.LoadDll.hFile != nullptr) CloseHandle(event.u.LoadDll.hFile);
-        break;
-      case OUTPUT_DEBUG_STRING_EVENT:
+// and reads its console when it signals that it has written.
+ProbeRun RunUnderDebuggerWithoutConsole(const std::wstring& command_line) {
+  ProbeRun probe;
+  probe.run = corvane_testing::RunUnderDebugger(
+      command_line, DETACHED_PROCESS, [&probe](const std::string& text, DWORD process_id) {
         // The probe waits inside OutputDebugStringA until the event is
         // continued: its console is complete and still there.
-        if (DebugString(process.hProcess, event.u.DebugString) == kWrittenSignal) {
-          run.signalled = true;
-          run.console = ReadConsoleOf(process.dwProcessId);
+        if (text == kWrittenSignal) {
+          probe.signalled = true;
+          probe.console = ReadConsoleOf(process_id);
         }
-        break;
-      case EXCEPTION_DEBUG_EVENT:
-        // The loader's breakpoint is the debugger's to pass; other exceptions
-        // are the probe's own.
-        if (event.u.Exception.ExceptionRecord.ExceptionCode != EXCEPTION_BREAKPOINT) {
-          continue_status = DBG_EXCEPTION_NOT_HANDLED;
-        }
-        break;
-      case EXIT_PROCESS_DEBUG_EVENT:
-        run.exited = true;
-        run.exit_code = event.u.ExitProcess.dwExitCode;
-        break;
-      default:
-        break;
-    }
-    ContinueDebugEvent(event.dwProcessId, event.dwThreadId, continue_status);
-  }
-  if (!run.exited) {
-    TerminateProcess(process.hProcess, 99);
-    DebugActiveProcessStop(process.dwProcessId);
-  }
-  WaitForSingleObject(process.hProcess, kDebugEventTimeoutMs);
-  CloseHandle(process.hThread);
-  CloseHandle(process.hProcess);
-  return run;
+      });
+  return probe;
 }
 
 TEST(ConsoleTest, StartedFromDebuggerWithoutConsoleWritesEverythingToConsoleOfItsOwn) {
@@ -143,14 +85,14 @@ TEST(ConsoleTest, StartedFromDebuggerWithoutConsoleWritesEverythingToConsoleOfIt
   ASSERT_EQ(GetConsoleWindow(), nullptr);
 
   const std::wstring folder = TestExecutableFolder();
-  DebuggedRun run = RunUnderDebuggerWithoutConsole(
+  ProbeRun probe = RunUnderDebuggerWithoutConsole(
       L"\"" + folder + L"console_probe\\console_probe.exe\" " + folder + L"..\\package\\data");
-  ASSERT_TRUE(run.started) << "error " << GetLastError();
-  ASSERT_TRUE(run.exited) << "the probe did not end in time";
-  EXPECT_EQ(run.exit_code, 0u);
-  ASSERT_TRUE(run.signalled) << "the probe never reported that it had written";
+  ASSERT_TRUE(probe.run.started) << "error " << probe.run.start_error;
+  ASSERT_TRUE(probe.run.exited) << "the probe did not end in time";
+  EXPECT_EQ(probe.run.exit_code, 0u);
+  ASSERT_TRUE(probe.signalled) << "the probe never reported that it had written";
 
-  EXPECT_THAT(run.console,
+  EXPECT_THAT(probe.console,
               testing::ElementsAre(
                   "console probe: printf", "console probe: std::cout", "console probe: stderr",
                   "console probe: std::cerr", "dart args [\"console-probe\"]",

@@ -8,6 +8,7 @@
 
 #include "firebase/app/log.h"
 #include "gtest/gtest.h"
+#include "testing/debugged_process_windows.h"
 
 namespace firebase {
 namespace {
@@ -21,20 +22,6 @@ TEST(LogDebuggeeChild, LogsTwoWarnings) {
   LogWarning("app\r\nERROR: forged in C:\\new");
 }
 
-std::string ReadDebugString(HANDLE process, const OUTPUT_DEBUG_STRING_INFO& info) {
-  std::vector<char> bytes(info.nDebugStringLength * (info.fUnicode ? 2 : 1));
-  SIZE_T read = 0;
-  if (!ReadProcessMemory(process, info.lpDebugStringData, bytes.data(), bytes.size(), &read)) {
-    return "<unreadable>";
-  }
-  if (info.fUnicode) {
-    std::string narrow;
-    for (SIZE_T i = 0; i + 1 < read; i += 2) narrow.push_back(bytes[i]);
-    return narrow.c_str();
-  }
-  return std::string(bytes.data(), read).c_str();  // drops the terminating NUL
-}
-
 // The debugger gets each message as the standard-output line has it, without
 // the line break: line breaks inside the text are escaped there too.
 TEST(LogWindowsTest, DebuggerReceivesThePrefixedLineWithoutLineBreak) {
@@ -43,51 +30,14 @@ TEST(LogWindowsTest, DebuggerReceivesThePrefixedLineWithoutLineBreak) {
   std::wstring command =
       std::wstring(L"\"") + exe + L"\" --gtest_filter=LogDebuggeeChild.LogsTwoWarnings";
   ASSERT_TRUE(SetEnvironmentVariableW(kChildVariable, L"1"));
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  PROCESS_INFORMATION child{};
-  BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE,
-                                DEBUG_ONLY_THIS_PROCESS, nullptr, nullptr, &startup, &child);
-  SetEnvironmentVariableW(kChildVariable, nullptr);
-  ASSERT_TRUE(started) << GetLastError();
-
   std::vector<std::string> strings;
-  bool exited = false;
-  while (!exited) {
-    DEBUG_EVENT event{};
-    if (!WaitForDebugEvent(&event, 60000)) break;  // a hang, reported below
-    DWORD continue_status = DBG_CONTINUE;
-    switch (event.dwDebugEventCode) {
-      case OUTPUT_DEBUG_STRING_EVENT:
-        strings.push_back(ReadDebugString(child.hProcess, event.u.DebugString));
-        break;
-      case CREATE_PROCESS_DEBUG_EVENT:
-        if (event.u.CreateProcessInfo.hFile) CloseHandle(event.u.CreateProcessInfo.hFile);
-        break;
-      case LOAD_DLL_DEBUG_EVENT:
-        if (event.u.LoadDll.hFile) CloseHandle(event.u.LoadDll.hFile);
-        break;
-      case EXCEPTION_DEBUG_EVENT:
-        if (event.u.Exception.ExceptionRecord.ExceptionCode != EXCEPTION_BREAKPOINT) {
-          continue_status = DBG_EXCEPTION_NOT_HANDLED;
-        }
-        break;
-      case EXIT_PROCESS_DEBUG_EVENT:
-        exited = true;
-        break;
-      default:
-        break;
-    }
-    ContinueDebugEvent(event.dwProcessId, event.dwThreadId, continue_status);
-  }
-  if (!exited) TerminateProcess(child.hProcess, 1);
-  DWORD exit_code = 1;
-  GetExitCodeProcess(child.hProcess, &exit_code);
-  CloseHandle(child.hThread);
-  CloseHandle(child.hProcess);
+  const corvane_testing::DebuggedRun run = corvane_testing::RunUnderDebugger(
+      command, 0, [&strings](const std::string& text, DWORD) { strings.push_back(text); });
+  SetEnvironmentVariableW(kChildVariable, nullptr);
+  ASSERT_TRUE(run.started) << run.start_error;
 
-  ASSERT_TRUE(exited) << "debuggee did not finish";
-  EXPECT_EQ(exit_code, 0u);
+  ASSERT_TRUE(run.exited) << "debuggee did not finish";
+  EXPECT_EQ(run.exit_code, 0u);
   const std::string expected[] = {
       "WARNING: to the debugger 42",
       "WARNING: app\\r\\nERROR: forged in C:\\new",
